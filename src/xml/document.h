@@ -1,0 +1,164 @@
+// The XML document layer: a loaded document and small copyable element handles, with the
+// few operations the conversion needs, named in its own words. The passes never reach
+// around this layer into the parser library.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pugi {
+class xml_document;
+struct xml_node_struct;
+}  // namespace pugi
+
+namespace tavelin::xml {
+
+class Document;
+
+// A file that could not be parsed: names the file, the line and the reason.
+class ParseError : public std::runtime_error {
+ public:
+  ParseError(std::string file, int line, std::string reason);
+  const std::string& File() const { return file_; }
+  int Line() const { return line_; }
+  const std::string& Reason() const { return reason_; }
+
+ private:
+  std::string file_;
+  int line_;
+  std::string reason_;
+};
+
+// A file that could not be written.
+class SaveError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A handle to one element of a Document, or nothing. Cheap to copy; valid as long as the
+// element and its document live.
+class Node {
+ public:
+  Node() = default;
+
+  explicit operator bool() const { return node_ != nullptr; }
+  bool IsNull() const { return node_ == nullptr; }
+  bool operator==(const Node& other) const { return node_ == other.node_; }
+  bool operator!=(const Node& other) const { return node_ != other.node_; }
+
+  std::string_view Name() const;
+  Document* Owner() const { return doc_; }
+
+  // --- Navigation over child elements (text and comments are not children here).
+  Node Parent() const;
+  int ChildCount() const;
+  Node Child(int index) const;  // nothing when out of range
+  Node FirstChild() const;
+  Node LastChild() const;
+  Node NextSibling() const;
+  Node PreviousSibling() const;
+  int IndexInParent() const;  // -1 for the document element
+  // The first child whose name equals `name` without regard to case.
+  Node FirstChildByName(std::string_view name) const;
+  // Follows a path of names, each looked up without regard to case ("Header/TaskType").
+  Node Path(std::string_view slashSeparatedNames) const;
+  // Depth below the document element (the document element is 0).
+  int Depth() const;
+  // No child elements, no attributes and no text.
+  bool IsEmpty() const;
+
+  // --- Attributes, in their order.
+  int AttributeCount() const;
+  std::string_view AttributeName(int index) const;
+  std::string_view AttributeValue(int index) const;
+  bool HasAttribute(std::string_view name) const;
+  // The value of the first attribute of that exact name; empty when there is none.
+  std::string_view Attribute(std::string_view name) const;
+  // The value of the element's first attribute; empty when it has none.
+  std::string_view Value() const;
+  // Replaces the first attribute of that name, or appends it when missing.
+  void SetAttribute(std::string_view name, std::string_view value);
+  // Appends an attribute even when one of that name exists.
+  void AddAttribute(std::string_view name, std::string_view value);
+  void RemoveAttribute(std::string_view name);
+
+  // The element's own character data, if any.
+  std::string_view Text() const;
+
+  // --- Structure. New elements and copies belong to this element's document.
+  Node AppendChild(std::string_view name);
+  Node InsertChild(int index, std::string_view name);  // index 0 = first
+  // Deep copies `source` (any document), marks and operation numbers included.
+  Node AppendCopy(Node source);
+  Node InsertCopy(int index, Node source);
+  // Moves an element of the same document (with its subtree and marks) under this one.
+  Node AppendMove(Node child);
+  Node InsertMove(int index, Node child);
+  // Deletes the element with everything below it; the handle is left empty.
+  void Delete();
+  // Exchanges the positions of two children of the same parent.
+  static void Exchange(Node a, Node b);
+
+  // --- In-memory integers, never saved; they follow copies and vanish with deletes.
+  int Mark() const;
+  void SetMark(int mark);
+  int OperationNumber() const;
+  void SetOperationNumber(int number);
+
+ private:
+  friend class Document;
+  Node(Document* doc, pugi::xml_node_struct* node) : doc_(doc), node_(node) {}
+  Document* doc_ = nullptr;
+  pugi::xml_node_struct* node_ = nullptr;
+};
+
+enum class Layout {
+  Readable,  // one element per line, two spaces per level, CR LF line ends
+  Compact,   // no line breaks and no indentation between elements
+};
+
+// A loaded XML document that owns its elements and their in-memory integers.
+class Document {
+ public:
+  Document();
+  ~Document();
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  // Throws ParseError naming the file, the line and the reason.
+  static std::unique_ptr<Document> Load(const std::filesystem::path& file);
+  static std::unique_ptr<Document> Parse(std::string_view text, const std::string& name = "text");
+
+  // The document element; nothing for an empty document.
+  Node Root();
+  // Creates the document element of an empty document.
+  Node CreateRoot(std::string_view name);
+
+  std::string ToString(Layout layout = Layout::Readable) const;
+  // Writes to a temporary file beside `file` and renames it over `file`, so a failed save
+  // leaves an existing file untouched. Throws SaveError.
+  void Save(const std::filesystem::path& file, Layout layout = Layout::Readable) const;
+
+  // Number of elements carrying a non-zero mark or operation number (for tests).
+  std::size_t AnnotatedElementCount() const;
+
+  // Side tables of the layer's own; opaque outside it.
+  struct Annotations;
+  struct ChildCursor;
+
+ private:
+  friend class Node;
+  std::unique_ptr<pugi::xml_document> doc_;
+  std::unique_ptr<Annotations> annotations_;
+  std::unique_ptr<ChildCursor> cursor_;
+};
+
+// Writes `content` to a temporary file in the folder of `file` and renames it over `file`.
+// Throws SaveError; on failure `file` is untouched.
+void WriteFileAtomically(const std::filesystem::path& file, std::string_view content);
+
+}  // namespace tavelin::xml

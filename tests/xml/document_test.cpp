@@ -1,0 +1,137 @@
+#include "xml/document.h"
+
+#include <gtest/gtest.h>
+
+using tavelin::xml::Document;
+using tavelin::xml::Layout;
+using tavelin::xml::Node;
+
+namespace {
+
+const char* kReadable =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<Application>\r\n"
+    "  <ProgramsRepository>\r\n"
+    "    <Programs>\r\n"
+    "      <Task MainProgram=\"Y\">\r\n"
+    "        <Header>\r\n"
+    "          <Description val=\"K&amp;unden &quot;Ü&quot; 顧客\"/>\r\n"
+    "        </Header>\r\n"
+    "        <Note>some &lt;text&gt;</Note>\r\n"
+    "      </Task>\r\n"
+    "    </Programs>\r\n"
+    "  </ProgramsRepository>\r\n"
+    "</Application>\r\n";
+
+TEST(XmlDocument, ReadableLayoutRoundTripsByteForByte) {
+  auto doc = Document::Parse(kReadable);
+  EXPECT_EQ(doc->ToString(Layout::Readable), kReadable);
+}
+
+TEST(XmlDocument, CompactLayoutHasNoBreaks) {
+  auto doc = Document::Parse(kReadable);
+  std::string compact = doc->ToString(Layout::Compact);
+  EXPECT_EQ(compact.find('\n'), std::string::npos);
+  EXPECT_NE(compact.find("<Header><Description val="), std::string::npos);
+}
+
+TEST(XmlDocument, ParseErrorNamesLineAndReason) {
+  try {
+    Document::Parse("<a>\n<b>\n</a>\n", "Prg_1.xml");
+    FAIL() << "no error";
+  } catch (const tavelin::xml::ParseError& e) {
+    EXPECT_EQ(e.File(), "Prg_1.xml");
+    EXPECT_EQ(e.Line(), 3);
+    EXPECT_FALSE(e.Reason().empty());
+  }
+}
+
+TEST(XmlDocument, FirstChildByNameIgnoresCaseAndTakesFirst) {
+  auto doc = Document::Parse("<r><X a='1'/><header n='1'/><Header n='2'/></r>");
+  Node root = doc->Root();
+  EXPECT_EQ(root.FirstChildByName("HEADER").Attribute("n"), "1");
+  EXPECT_FALSE(root.FirstChildByName("Missing"));
+  EXPECT_EQ(root.Path("header").Value(), "1");
+}
+
+TEST(XmlDocument, AddAppendsWhileSetReplaces) {
+  auto doc = Document::Parse("<r><e val='1'/></r>");
+  Node e = doc->Root().FirstChild();
+  e.AddAttribute("val", "2");
+  ASSERT_EQ(e.AttributeCount(), 2);
+  EXPECT_EQ(e.AttributeValue(1), "2");
+  e.SetAttribute("val", "3");
+  EXPECT_EQ(e.AttributeCount(), 2);
+  EXPECT_EQ(e.AttributeValue(0), "3");
+  EXPECT_EQ(e.AttributeValue(1), "2");
+  e.SetAttribute("Exp", "7");
+  EXPECT_EQ(e.AttributeName(2), "Exp");
+  EXPECT_EQ(e.Value(), "3");
+}
+
+TEST(XmlDocument, MarksFollowDeepCopiesAndVanishWithDeletes) {
+  auto doc = Document::Parse("<r><Lines><Line><Op/></Line></Lines><Target/></r>");
+  Node line = doc->Root().FirstChild().FirstChild();
+  line.SetMark(888);
+  line.SetOperationNumber(12);
+  line.FirstChild().SetMark(5);
+  Node copy = doc->Root().Child(1).AppendCopy(line);
+  EXPECT_EQ(copy.Mark(), 888);
+  EXPECT_EQ(copy.OperationNumber(), 12);
+  EXPECT_EQ(copy.FirstChild().Mark(), 5);
+
+  // Copies into another document carry the marks too.
+  auto other = Document::Parse("<x/>");
+  Node foreign = other->Root().AppendCopy(line);
+  EXPECT_EQ(foreign.Mark(), 888);
+
+  EXPECT_EQ(doc->AnnotatedElementCount(), 4u);
+  doc->Root().FirstChild().Delete();
+  EXPECT_EQ(doc->AnnotatedElementCount(), 2u);
+  // New elements never inherit a stale mark, even at a reused address.
+  for (int i = 0; i < 100; ++i) {
+    Node fresh = doc->Root().AppendChild("Fresh");
+    EXPECT_EQ(fresh.Mark(), 0);
+    EXPECT_EQ(fresh.OperationNumber(), 0);
+    fresh.SetMark(1);
+    fresh.Delete();
+  }
+}
+
+TEST(XmlDocument, ChildrenByIndexInsertAndExchange) {
+  auto doc = Document::Parse("<r><a/><!--c--><b/><c/></r>");
+  Node r = doc->Root();
+  ASSERT_EQ(r.ChildCount(), 3);
+  EXPECT_EQ(r.Child(1).Name(), "b");
+  EXPECT_EQ(r.Child(2).IndexInParent(), 2);
+  r.InsertChild(0, "first");
+  r.InsertChild(2, "mid");
+  EXPECT_EQ(r.Child(0).Name(), "first");
+  EXPECT_EQ(r.Child(2).Name(), "mid");
+  EXPECT_EQ(r.Child(3).Name(), "b");
+  Node::Exchange(r.Child(0), r.Child(4));
+  EXPECT_EQ(r.Child(0).Name(), "c");
+  EXPECT_EQ(r.Child(4).Name(), "first");
+  Node::Exchange(r.Child(1), r.Child(2));
+  EXPECT_EQ(r.Child(1).Name(), "mid");
+  EXPECT_EQ(r.Child(2).Name(), "a");
+  EXPECT_FALSE(r.Child(5));
+  EXPECT_EQ(r.ChildCount(), 5);
+}
+
+TEST(XmlDocument, DepthCountsFromDocumentElement) {
+  auto doc = Document::Parse("<a><b><c><d/></c></b></a>");
+  EXPECT_EQ(doc->Root().Depth(), 0);
+  EXPECT_EQ(doc->Root().Path("b/c/d").Depth(), 3);
+}
+
+TEST(XmlDocument, DeepDocumentsWriteWithoutRecursion) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "<T>";
+  for (int i = 0; i < 20000; ++i) text += "</T>";
+  auto doc = Document::Parse(text);
+  std::string out = doc->ToString(Layout::Compact);
+  EXPECT_NE(out.find(text.substr(0, 300)), std::string::npos);
+}
+
+}  // namespace
