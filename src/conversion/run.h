@@ -1,0 +1,59 @@
+// The state of one conversion run. Every pass receives it; nothing of a run lives in
+// globals, so two runs in one process never see each other.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "log/log_entries.h"
+#include "repository/tables.h"
+#include "shell/settings.h"
+#include "shell/user_interface.h"
+#include "xml/document.h"
+
+namespace tavelin {
+
+// One task of the program being converted, in task-reader order.
+struct TaskWorkItem {
+  int ProgramNo = 0;
+  int TaskNo = 0;
+  xml::Node TaskLogic;  // nothing when the task has no TaskLogic element
+};
+
+constexpr int kSkipMark = 955;
+
+struct ConversionRun {
+  ConversionSettings Settings;
+  RunOptions Options;
+  UserInterface* Ui = nullptr;
+
+  Repository Repo;
+
+  // Run-wide flags.
+  bool ExportMode = false;
+  bool CombineForward = false;
+  bool CombineBackward = false;
+  bool RunAborted = false;
+
+  // The program being converted.
+  bool ProgramChanged = false;
+  std::vector<TaskWorkItem> TaskWorkList;
+  int CurrentProgramNumber = 0;
+  int CurrentTaskNumber = 0;
+
+  std::string GlobalZoomEventName;
+  int GlobalZoomEventNumber = 0;
+
+  // The log.
+  std::vector<TLogData> ConversionLog;
+  std::vector<TLogData> RunLog;
+  std::vector<TLogData_ViewBy> ProgramStatusList;
+
+  void ShowMessage(const std::string& text) const {
+    if (Ui) Ui->ShowMessage(text);
+  }
+};
+
+}  // namespace tavelin

@@ -1,0 +1,41 @@
+// The conversion rules that the user sets, with their defaults, and the options of one run
+// that are not stored.
+#pragma once
+
+#include <string>
+
+namespace tavelin {
+
+enum CombineInto { kCombineForward = 0, kCombineBackward = 1, kCombineBoth = 2 };
+enum VerifyErrorInto { kVerifyRevert = 0, kVerifyError = 1 };
+enum EmptyFormsInto { kEmptyFormsTaskPrefix = 0, kEmptyFormsNewLogicUnit = 1, kEmptyFormsIgnore = 2 };
+enum SortHandlers { kSortGroupByControlName = 0, kSortGroupEventsTogether = 1 };
+
+// List settings hold the selected item index; -1 means no item is selected.
+struct ConversionSettings {
+  std::string ImportFileName;
+  std::string GlobalZoomEventName = "gZoom";
+  bool AddNextFieldToZoomAfter = true;
+  bool AddNextFieldToZoomBefore = false;
+  int ZoomHandlerPropagate = 0;
+  int ConvertCombineInto = kCombineBoth;
+  int ConvertVerifyErrorInto = kVerifyRevert;
+  bool FixBlankControlNames = true;
+  bool RemoveNonExecutedOperations = false;
+  bool ChangeTheProgramsLastUpdateDate = true;
+  int SortEventHandlers = kSortGroupByControlName;
+  bool DeleteEmptyHandlers = false;
+  int ConvertEmptyForms = kEmptyFormsTaskPrefix;
+};
+
+// The run page's options: not stored between starts.
+struct RunOptions {
+  bool ConvertToDestinationFolder = true;  // cbConvertToDestinationFolder
+  std::string DestinationProjectName;      // edtDestinationProjectName
+  std::string DestinationFolder;           // DestinationFolder
+  bool ProgramsConvertRange = false;       // cbProgramsConvertRange
+  std::string RangeFrom;                   // edtProgramConvertRangeFrom
+  std::string RangeTo;                     // edtProgramConvertRangeTo
+};
+
+}  // namespace tavelin
