@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+
 #include "log/log_entries.h"
+#include "refinements/control_name_lists.h"
+#include "refinements/recompute_list.h"
 #include "repository/tables.h"
 #include "shell/settings.h"
 #include "shell/user_interface.h"
@@ -50,6 +54,15 @@ struct ConversionRun {
   std::vector<TLogData> ConversionLog;
   std::vector<TLogData> RunLog;
   std::vector<TLogData_ViewBy> ProgramStatusList;
+
+  // Per-program lists of the refinement passes.
+  ControlNameLists ControlNames;  // TFixedControlName, TCtrl
+  RecomputeList Recompute;        // TRecompute
+
+  // The clock of the last-update-date pass; tests set it.
+  std::function<std::chrono::system_clock::time_point()> Clock = [] {
+    return std::chrono::system_clock::now();
+  };
 
   void ShowMessage(const std::string& text) const {
     if (Ui) Ui->ShowMessage(text);

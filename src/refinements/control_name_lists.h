@@ -1,0 +1,8 @@
+// The per-program control lists of the control-name passes.
+#pragma once
+
+namespace tavelin {
+
+struct ControlNameLists {};
+
+}  // namespace tavelin
