@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ struct ConversionRun {
   UserInterface* Ui = nullptr;
 
   Repository Repo;
+
+  // Locations of the run, set when the project descriptor is opened.
+  std::filesystem::path SourceFolder;
+  std::filesystem::path DestinationSourceFolder;
 
   // Run-wide flags.
   bool ExportMode = false;
