@@ -5,6 +5,7 @@
 #include <string>
 
 #include "conversion/run.h"
+#include "repository/readers.h"
 #include "xml/document.h"
 
 namespace tavelin::testing {
@@ -19,6 +20,20 @@ struct ReaderFixture {
   xml::Node Parse(const std::string& text) {
     doc = xml::Document::Parse(text);
     return doc->Root();
+  }
+
+  // Reads a program file whose Programs element holds `tasks`, as the driver does, and
+  // returns the Programs element.
+  xml::Node ReadProgram(const std::string& tasks) {
+    xml::Node root = Parse("<Application><ProgramsRepository><Programs>" + tasks +
+                           "</Programs></ProgramsRepository></Application>");
+    run.Repo.InitPrograms();
+    run.TaskWorkList.clear();
+    xml::Node repository = root.FirstChild();
+    for (xml::Node child = repository.FirstChild(); child; child = child.NextSibling())
+      ReadProgramElement(run, child);
+    run.Repo.SetProgramArrays();
+    return repository.FirstChild();
   }
 };
 
