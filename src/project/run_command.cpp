@@ -1,6 +1,7 @@
 #include "project/run_command.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -115,7 +116,7 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, const fs::
   }
   if (!dryRun) {
     fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder)) return stop(run, kCreateFailed);
+    if (error || !fs::is_directory(folder, error)) return stop(run, kCreateFailed);
   }
   if (!HasEnoughFreeSpace(importFile, folder, services.FreeMegabytes)) {
     Answer answer = run.Ui ? run.Ui->AskAbortIgnore(run.TranslateText(kWarningCaption),
