@@ -9,21 +9,13 @@ namespace {
 constexpr char kDoneMessage[] = "Done.";
 constexpr char kExportFailedMessage[] = "The log could not be exported.";
 
-std::string taskHeading(const TLogData& entry) {
-  return entry.TaskDisplayNumber + "  " + entry.TaskName;
-}
-
-// The catalogue message is written untranslated; the details keep their leading spaces.
-std::string changeLine(const TLogData& entry) {
-  return std::string(CatalogueMessage(entry.ChangeCode)) + entry.Details;
-}
-
 std::vector<ExportLine> listLines(const LogView& view) {
   std::vector<ExportLine> lines;
   ProgramRange range = view.Range();
   int c = view.ChangeRangeIndex();
   for (const TLogData& entry : view.ConversionLog())
-    if (ShowsEntry(entry, c, range)) lines.push_back({taskHeading(entry), changeLine(entry)});
+    if (ShowsEntry(entry, c, range))
+      lines.push_back({TaskHeadingText(entry), ChangeLineText(entry)});
   return lines;
 }
 
@@ -41,19 +33,20 @@ std::vector<ExportLine> statusLines(const LogView& view) {
   ProgramRange range = view.Range();
   for (const TLogData_ViewBy& row : view.ProgramStatusList())
     if (ShowsStatusRow(row, view.ViewRangeIndex(), range))
-      lines.push_back({std::to_string(row.ProgramNumber) + " " + row.ProgramName, row.StatusText});
+      lines.push_back({ProgramHeadingText(row), row.StatusText});
   return lines;
 }
 
 }  // namespace
 
+// Catalogue messages are written untranslated; the details keep their leading spaces.
 std::vector<ExportLine> FullExportLines(const std::vector<TLogData>& log) {
   std::vector<ExportLine> lines;
   const std::string* previous = nullptr;
   for (const TLogData& entry : log) {
     if (!previous || *previous != entry.TaskDisplayNumber)
-      lines.push_back({taskHeading(entry), ""});
-    lines.push_back({"", changeLine(entry)});
+      lines.push_back({TaskHeadingText(entry), ""});
+    lines.push_back({"", ChangeLineText(entry)});
     previous = &entry.TaskDisplayNumber;
   }
   return lines;

@@ -26,14 +26,6 @@ std::vector<std::string> translated(const char* const* items, std::size_t count,
   return out;
 }
 
-std::string taskText(const TLogData& entry) {
-  return entry.TaskDisplayNumber + "  " + entry.TaskName;
-}
-
-std::string changeText(const TLogData& entry) {
-  return std::string(CatalogueMessage(entry.ChangeCode)) + entry.Details;
-}
-
 std::string numbered(int number, const std::string& name) {
   return "#" + std::to_string(number) + ": " + name;
 }
@@ -48,7 +40,7 @@ std::vector<std::string> furtherCells(const TLogData& e, int c) {
     case 0:
     case 1:
     case 2:
-      return {changeText(e)};
+      return {ChangeLineText(e)};
     case 3:
     case 21:  // generic control names carry the same fields as new control names
       return {formNumberText(e.FormNumber), e.Variable, e.NewControlName};
@@ -82,6 +74,18 @@ std::vector<std::string> furtherCells(const TLogData& e, int c) {
 }
 
 }  // namespace
+
+std::string TaskHeadingText(const TLogData& entry) {
+  return entry.TaskDisplayNumber + "  " + entry.TaskName;
+}
+
+std::string ChangeLineText(const TLogData& entry) {
+  return std::string(CatalogueMessage(entry.ChangeCode)) + entry.Details;
+}
+
+std::string ProgramHeadingText(const TLogData_ViewBy& row) {
+  return std::to_string(row.ProgramNumber) + " " + row.ProgramName;
+}
 
 std::vector<std::string> ViewRangeItems(const TextTranslator& translate) {
   return translated(kViewRangeItems, std::size(kViewRangeItems), translate);
@@ -158,7 +162,7 @@ std::vector<LogColumn> ListColumnsForChange(int c) {
 }
 
 std::string ListCellText(const TLogData& entry, int c, int column) {
-  if (column == 0) return taskText(entry);
+  if (column == 0) return TaskHeadingText(entry);
   std::vector<std::string> cells = furtherCells(entry, c);
   if (column < 1 || column > static_cast<int>(cells.size())) return {};
   return cells[column - 1];
@@ -302,8 +306,8 @@ void LogView::Build_Log_GroupByTasks_Array(int c) {
   for (const TLogData& entry : log_) {
     if (!ShowsEntry(entry, c, range)) continue;
     if (!previous || *previous != entry.TaskDisplayNumber)
-      taskRows_.push_back({0, taskText(entry), -1});
-    taskRows_.push_back({1, changeText(entry), -1});
+      taskRows_.push_back({0, TaskHeadingText(entry), -1});
+    taskRows_.push_back({1, ChangeLineText(entry), -1});
     previous = &entry.TaskDisplayNumber;
   }
 }
@@ -323,7 +327,7 @@ void LogView::Build_Log_GroupByChanges_Array(int c) {
       if (!ShowsEntry(entry, code, range)) continue;
       if (!headed) changeRows_.push_back({0, std::string(CatalogueMessage(code)), -1});
       headed = true;
-      changeRows_.push_back({1, taskText(entry) + " :: " + entry.Details, -1});
+      changeRows_.push_back({1, TaskHeadingText(entry) + " :: " + entry.Details, -1});
     }
   }
 }
@@ -380,7 +384,7 @@ std::string LogView::LogTVGetText(int node, int column) const {
   if (mode_ == kLogViewStatus) {
     if (row >= status_.size()) return {};
     const TLogData_ViewBy& status = status_[row];
-    if (column == 0) return std::to_string(status.ProgramNumber) + " " + status.ProgramName;
+    if (column == 0) return ProgramHeadingText(status);
     return column == 1 ? status.StatusText : std::string();
   }
   return row < log_.size() ? ListCellText(log_[row], changeRange_, column) : std::string();

@@ -58,6 +58,12 @@ std::vector<std::string> GroupByRangeItems(const TextTranslator& translate);
 // "* Select a Change *" and the 21 catalogue messages, so that an item's index is its code.
 std::vector<std::string> PopulateChangeList(const TextTranslator& translate);
 
+// The texts every presentation of the log shares: "3.1  Task name", the catalogue message
+// followed by the details, and "3 Program name".
+std::string TaskHeadingText(const TLogData& entry);
+std::string ChangeLineText(const TLogData& entry);
+std::string ProgramHeadingText(const TLogData_ViewBy& row);
+
 // A range edit's filter value: its text as a decimal integer, 0 (no bound) otherwise.
 int RangeFilterValue(const std::string& editText);
 
