@@ -2,19 +2,20 @@
 // globals, so two runs in one process never see each other.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <chrono>
-
+#include "conversion/generated_expressions.h"
 #include "log/log_entries.h"
 #include "refinements/control_name_lists.h"
 #include "refinements/recompute_list.h"
 #include "repository/tables.h"
 #include "shell/settings.h"
+#include "shell/translation.h"
 #include "shell/user_interface.h"
 #include "xml/document.h"
 
@@ -33,6 +34,8 @@ struct ConversionRun {
   ConversionSettings Settings;
   RunOptions Options;
   UserInterface* Ui = nullptr;
+  // Translates the messages shown to the user; none leaves them English.
+  const Translator* Texts = nullptr;
 
   Repository Repo;
 
@@ -64,6 +67,9 @@ struct ConversionRun {
   ControlNameLists ControlNames;  // TFixedControlName, TCtrl
   RecomputeList Recompute;        // TRecompute
 
+  // Expressions written by this run, by task and text (conditions of moved operations).
+  GeneratedExpressionIndex GeneratedExpressions;
+
   // The clock of the last-update-date pass; tests set it.
   std::function<std::chrono::system_clock::time_point()> Clock = [] {
     return std::chrono::system_clock::now();
@@ -71,6 +77,9 @@ struct ConversionRun {
 
   void ShowMessage(const std::string& text) const {
     if (Ui) Ui->ShowMessage(text);
+  }
+  std::string TranslateText(const std::string& text) const {
+    return Texts ? Texts->TranslateText(text) : text;
   }
 };
 
