@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "project/recording_user_interface.h"
+#include "support/recording_user_interface.h"
 #include "project/sample_project.h"
-#include "project/test_folder.h"
+#include "support/test_folder.h"
 
 namespace fs = std::filesystem;
 using namespace tavelin;

@@ -4,7 +4,7 @@
 
 #include "conversion/run.h"
 #include "project/sample_project.h"
-#include "project/test_folder.h"
+#include "support/test_folder.h"
 
 using tavelin::ConversionRun;
 using tavelin::Translator;

@@ -2,35 +2,21 @@
 // project's files written from short texts.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "shell/user_interface.h"
+#include "support/recording_user_interface.h"
+#include "support/test_folder.h"
 
 namespace tavelin::testing {
 
-class TempFolder {
+// A project folder for tests; `folder / "name"` names a file in it.
+class TempFolder : public TestFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavelin-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
+  std::filesystem::path operator/(const std::string& name) const { return Path() / name; }
 };
 
 inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
@@ -108,24 +94,5 @@ inline std::filesystem::path WriteProject(
   WriteFile(source / "Progs.xml", OutlineXml(ids));
   return folder / "Example.ovp";
 }
-
-// Records messages and answers questions as scripted.
-class RecordingUserInterface : public UserInterface {
- public:
-  std::vector<std::string> Messages;
-  std::vector<std::string> Questions;
-  Answer YesNoAnswer = Answer::No;
-  Answer AbortIgnoreAnswer = Answer::Abort;
-
-  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-  Answer AskYesNo(const std::string&, const std::string& question) override {
-    Questions.push_back(question);
-    return YesNoAnswer;
-  }
-  Answer AskAbortIgnore(const std::string&, const std::string& warning) override {
-    Questions.push_back(warning);
-    return AbortIgnoreAnswer;
-  }
-};
 
 }  // namespace tavelin::testing
