@@ -56,15 +56,19 @@ inline std::string OnlineTaskXml(const std::string& name, const std::string& bet
          "<DISPLAY val=\"1\"/>"
          "<TaskLogic>"
          "<LogicUnit id=\"1\" propagate=\"N\"><Level val=\"R\"/><Type val=\"M\"/><LogicLines>"
-         "<LogicLine><Select FieldID=\"1\" Name=\"A\"><Column val=\"1\"/><Type val=\"V\"/></Select></LogicLine>" +
+         "<LogicLine><Select FieldID=\"1\" Name=\"A\"><Column val=\"1\"/><Type "
+         "val=\"V\"/></Select></LogicLine>" +
          between +
-         "<LogicLine><Select FieldID=\"2\" Name=\"B\"><Column val=\"2\"/><Type val=\"V\"/></Select></LogicLine>"
+         "<LogicLine><Select FieldID=\"2\" Name=\"B\"><Column val=\"2\"/><Type "
+         "val=\"V\"/></Select></LogicLine>"
          "</LogicLines></LogicUnit>"
          "<LogicUnit id=\"2\" propagate=\"N\"><Level val=\"M\"/><Type val=\"M\"/></LogicUnit>"
          "</TaskLogic>"
          "<TaskForms><FormEntry CLSS=\"0\">"
-         "<Control><PropertyList><ControlName val=\"ctlA\"/><Data FieldID=\"1\"/></PropertyList></Control>"
-         "<Control><PropertyList><ControlName val=\"ctlB\"/><Data FieldID=\"2\"/></PropertyList></Control>"
+         "<Control><PropertyList><ControlName val=\"ctlA\"/><Data "
+         "FieldID=\"1\"/></PropertyList></Control>"
+         "<Control><PropertyList><ControlName val=\"ctlB\"/><Data "
+         "FieldID=\"2\"/></PropertyList></Control>"
          "</FormEntry></TaskForms>" +
          subTasks + "</Task>";
 }
@@ -83,9 +87,11 @@ inline std::filesystem::path WriteProject(
             "    <ProjectName val=\"Example\"/>\r\n    <SourceDirectory val=\"Source\"/>\r\n"
             "    <ExportsDirectory val=\"Exports\"/>\r\n  </Project>\r\n</Application>\r\n");
   std::filesystem::path source = folder / "Source";
-  WriteFile(source / "Models.xml", "<Application><ModelsRepository><Models/></ModelsRepository></Application>");
-  WriteFile(source / "DataSources.xml",
-            "<Application><DataSourceRepository><DataObjects/></DataSourceRepository></Application>");
+  WriteFile(source / "Models.xml",
+            "<Application><ModelsRepository><Models/></ModelsRepository></Application>");
+  WriteFile(
+      source / "DataSources.xml",
+      "<Application><DataSourceRepository><DataObjects/></DataSourceRepository></Application>");
   std::vector<std::string> ids;
   for (const auto& [id, xml] : programs) {
     ids.push_back(id);
