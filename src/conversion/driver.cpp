@@ -2,12 +2,8 @@
 
 namespace tavelin {
 
-void ConvertProject(ConversionRun& run) {
-  run.ExportMode = false;
-}
+void ConvertProject(ConversionRun& run) { run.ExportMode = false; }
 
-void ConvertExportFile(ConversionRun& run, const std::filesystem::path&) {
-  run.ExportMode = true;
-}
+void ConvertExportFile(ConversionRun& run, const std::filesystem::path&) { run.ExportMode = true; }
 
 }  // namespace tavelin
