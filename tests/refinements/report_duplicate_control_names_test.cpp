@@ -14,7 +14,7 @@ using testing::Select;
 TEST(ReportDuplicateControlNames, OneEntryPerControlOfADuplicatedName) {
   testing::ControlNamesFixture f;
   testing::TaskSpec spec;
-  spec.RecordMain = Select(1);
+  spec.RecordMain = Select(1) + Select(2) + Select(3);
   spec.Forms = Form(Control(1, "Name") + Control(2, "name") + Control(3, "Name") + Control(4, "") +
                     Control(4, "")) +
                testing::NextTaskForms() + Form(Control(1, "Other") + Control(2, "Other"), 1);
