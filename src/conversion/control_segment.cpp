@@ -52,7 +52,7 @@ struct Segment {
   ConversionRun& Run;
   int ProgramNo;
   int TaskNo;
-  xml::Node TaskLogic;
+  HandlerFinder& Handlers;
   const std::string& NextName;
   const std::string& CurrentName;
   const std::vector<xml::Node>& Lines;
@@ -370,12 +370,12 @@ void attachRemarks(Segment& seg) {
 
 void findTargetHandlers(Segment& seg) {
   if (!IsBlank(seg.CurrentName)) {
-    seg.ForwardUnit = FindOrCreateHandler(seg.Run, seg.TaskLogic, "C", "V", true, seg.CurrentName);
+    seg.ForwardUnit = seg.Handlers.FindOrCreate(seg.Run, "C", "V", seg.CurrentName);
     seg.ForwardLines = GetOrCreateLogicLines(seg.ForwardUnit);
     seg.ForwardCountBefore = seg.ForwardLines.ChildCount();
   }
   if (!IsBlank(seg.NextName)) {
-    seg.BackwardUnit = FindOrCreateHandler(seg.Run, seg.TaskLogic, "C", "V", true, seg.NextName);
+    seg.BackwardUnit = seg.Handlers.FindOrCreate(seg.Run, "C", "V", seg.NextName);
     seg.BackwardLines = GetOrCreateLogicLines(seg.BackwardUnit);
   }
 }
@@ -512,7 +512,7 @@ void moveIntoZoomHandlers(Segment& seg) {
     const bool zoomAfter = entry.ZoomAfter;
     const std::string& name = zoomAfter ? seg.CurrentName : seg.NextName;
     if (IsBlank(name)) continue;
-    xml::Node handler = FindOrCreateHandler(seg.Run, seg.TaskLogic, "H", "U", true, name);
+    xml::Node handler = seg.Handlers.FindOrCreate(seg.Run, "H", "U", name);
     SetZoomEventTrigger(seg.Run, handler);
     xml::Node handlerLines = GetOrCreateLogicLines(handler);
     if (seg.Shape.Kinds[i] == LineKind::If)
@@ -596,10 +596,18 @@ void encloseForVerifyRule(Segment& seg) {
 void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo, xml::Node taskLogic,
                               const std::string& nextName, const std::string& currentName,
                               const std::vector<xml::Node>& segmentLines) {
+  HandlerFinder handlers(taskLogic);
+  DistributeControlSegment(run, programNo, taskNo, handlers, nextName, currentName, segmentLines);
+}
+
+void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
+                              HandlerFinder& handlers, const std::string& nextName,
+                              const std::string& currentName,
+                              const std::vector<xml::Node>& segmentLines) {
   Segment seg{.Run = run,
               .ProgramNo = programNo,
               .TaskNo = taskNo,
-              .TaskLogic = taskLogic,
+              .Handlers = handlers,
               .NextName = nextName,
               .CurrentName = currentName,
               .Lines = segmentLines,
