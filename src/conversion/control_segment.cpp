@@ -1,5 +1,6 @@
 // DistributeControlSegment: the lines between two control selects go into the Control
 // Verification handlers of the controls around them and into Zoom handlers.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,8 @@ struct Segment {
   const std::vector<xml::Node>& Lines;
   BlockShape Shape;
   std::vector<TLogicToConvert> Entries = {};
+  int FirstOperation = 0;  // the first and last lines that are not remarks
+  int LastOperation = -1;
   VerifyScan Verify = {};
   xml::Node ForwardUnit = {};
   xml::Node ForwardLines = {};
@@ -91,6 +94,13 @@ bool hasSameZoomFlag(const TLogicToConvert& entry, const TLogicToConvert& block)
 }
 
 void buildEntries(Segment& seg) {
+  const int count = static_cast<int>(seg.Lines.size());
+  seg.FirstOperation = count;
+  for (int i = 0; i < count; ++i) {
+    if (seg.Shape.Kinds[i] == LineKind::Remark) continue;
+    seg.FirstOperation = std::min(seg.FirstOperation, i);
+    seg.LastOperation = i;
+  }
   seg.Entries.resize(seg.Lines.size());
   for (std::size_t i = 0; i < seg.Lines.size(); ++i) {
     TLogicToConvert& entry = seg.Entries[i];
@@ -110,16 +120,9 @@ void logUnreachable(Segment& seg, int index) {
 // A Zoom After operation must be preceded in the segment by remarks only; a Zoom Before
 // operation (or its whole block) must be followed by remarks only.
 bool onlyRemarksBeside(const Segment& seg, std::string_view modifier, int index) {
-  const auto& kinds = seg.Shape.Kinds;
-  if (modifier == kZoomAfter) {
-    for (int i = 0; i < index; ++i)
-      if (kinds[i] != LineKind::Remark) return false;
-    return true;
-  }
-  const int start = kinds[index] == LineKind::If ? seg.Shape.BlockEnd[index] : index;
-  for (int i = start + 1; i < static_cast<int>(kinds.size()); ++i)
-    if (kinds[i] != LineKind::Remark) return false;
-  return true;
+  if (modifier == kZoomAfter) return seg.FirstOperation >= index;
+  const int start = seg.Shape.Kinds[index] == LineKind::If ? seg.Shape.BlockEnd[index] : index;
+  return seg.LastOperation <= start;
 }
 
 void removeRange(Segment& seg, int from, int to) {
