@@ -1,0 +1,380 @@
+#include "log/log_entries.h"
+
+#include <algorithm>
+
+#include "conversion/run.h"
+#include "xml/text.h"
+
+namespace tavelin {
+
+const TLogMessage LogMessages[22] = {
+    {0, ""},
+    {1, "Undefined Error."},
+    {2, "Too complex to convert"},
+    {3, "New Control name"},
+    {4, "Changed Control name"},
+    {5, "Level() function has been changed to MainLevel()"},
+    {6, "Unreachable operation was removed"},
+    {7, "A Global Zoom event has been created in the Main Program"},
+    {8, "Operation with Condition = NO or 'FALSE'LOG, has been removed"},
+    {9, "Operations before the first Control have been converted"},
+    {10, "New Handler created"},
+    {11, "Operation has been removed"},
+    {12, "Operation has been moved to Record Prefix"},
+    {13, "Operation has been moved to Control Prefix"},
+    {14, "Operation has been moved to Control Suffix"},
+    {15, "The task has no controls on the form - all operations were moved"},
+    {16, "Empty Logic unit has been removed"},
+    {17, "Data variable appears on multiple forms"},
+    {18,
+     "Control has both select program and Zoom logic with condition defined. The select program "
+     "was not removed"},
+    {19, "Select Program property was removed from the Control since the control has also Zoom "
+         "logic"},
+    {20, "Duplicate Control Name found"},
+    {21, "New Generic Control Name"},
+};
+
+std::string_view CatalogueMessage(int code) {
+  if (code < kFirstChangeCode || code > kLastChangeCode) return {};
+  return LogMessages[code].Message;
+}
+
+namespace {
+
+std::string taskName(const Repository& repo, int program, int task) {
+  if (task == 0) {
+    if (program < 0 || program >= static_cast<int>(repo.Programs.size())) return {};
+    return repo.Programs[program].Name;
+  }
+  for (const TTask& t : repo.Tasks)
+    if (t.ProgramNo == program && t.TaskNo == task) return t.Name;
+  return {};
+}
+
+// Puts "SiblingNo." of the task and of each enclosing sub-task in front of `path`. Every
+// matching row counts, as rows may repeat; the depth bound stops a corrupt parent chain.
+void prependTaskLevels(const Repository& repo, int program, int task, std::string& path,
+                       std::size_t depthLeft) {
+  if (depthLeft == 0) return;
+  for (const TTask& t : repo.Tasks) {
+    if (t.ProgramNo != program || t.TaskNo != task) continue;
+    path.insert(0, std::to_string(t.SiblingNo) + ".");
+    if (t.ParentTaskNo != 0) prependTaskLevels(repo, program, t.ParentTaskNo, path, depthLeft - 1);
+  }
+}
+
+// Appends an entry filed under the current work item and returns it with its index.
+TLogData& appendEntry(ConversionRun& run, int code, int program, int task, int* index = nullptr) {
+  TLogData& entry = run.ConversionLog.emplace_back();
+  if (index) *index = static_cast<int>(run.ConversionLog.size()) - 1;
+  entry.ChangeCode = code;
+  entry.ProgramNumber = program;
+  entry.TaskNumber = task;
+  entry.TaskDisplayNumber = GetTaskDisplayNumber(run.Repo, program, task);
+  entry.TaskName = taskName(run.Repo, program, task);
+  return entry;
+}
+
+TLogData& appendCurrent(ConversionRun& run, int code, int* index = nullptr) {
+  return appendEntry(run, code, run.CurrentProgramNumber, run.CurrentTaskNumber, index);
+}
+
+std::string formVariable(int form, const std::string& variable) {
+  return "   Form #" + std::to_string(form) + ":" + "  Variable: " + variable;
+}
+
+std::string operationDetails(int number, const std::string& displayName) {
+  return "   Operation #" + std::to_string(number) + ":" + "   " + displayName;
+}
+
+int logFormControl(ConversionRun& run, int code, int form, const std::string& variable,
+                   const std::string& controlName, bool asNewName) {
+  int index = 0;
+  TLogData& e = appendCurrent(run, code, &index);
+  e.FormNumber = form;
+  e.Variable = variable;
+  (asNewName ? e.NewControlName : e.OldControlName) = controlName;
+  e.Details = formVariable(form, variable) + "  Control name: " + controlName;
+  return index;
+}
+
+void logMoved(ConversionRun& run, int code, int operationNumber, std::string_view elementName) {
+  TLogData& e = appendCurrent(run, code);
+  e.MovedOperationNumber = operationNumber;
+  e.MovedOperationName = GetOperationDisplayName(elementName);
+  e.Details = operationDetails(operationNumber, e.MovedOperationName);
+}
+
+}  // namespace
+
+std::string GetTaskDisplayNumber(const Repository& repo, int programNumber, int taskNumber) {
+  std::string path;
+  prependTaskLevels(repo, programNumber, taskNumber, path, repo.Tasks.size() + 1);
+  if (!path.empty() && path.back() == '.') path.pop_back();
+  std::string number = std::to_string(programNumber);
+  return path.empty() ? number : number + "." + path;
+}
+
+std::string GetOperationDisplayName(std::string_view elementName) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"Select", "Select"},       {"Remark", "Remark"},
+      {"LNK", "Link"},            {"END_LNK", "End Link"},
+      {"BLOCK", "Block"},         {"END_BLK", "End Block"},
+      {"STP", "Verify"},          {"CallTask", "Call Task"},
+      {"Update", "Update"},       {"FormIO", "Form Input/Output"},
+      {"RaiseEvent", "Raise Event"}, {"Evaluate", "Evaluate"},
+      {"Invoke", "Invoke"},
+  };
+  for (const auto& [name, display] : kNames)
+    if (name == elementName) return std::string(display);
+  return {};
+}
+
+std::string DescribeLogicUnit(std::string_view level, std::string_view type,
+                              const std::string& globalZoomEventName, bool forRemoval) {
+  std::string text;
+  if (level == "C")
+    text = "Control";
+  else if (level == "R")
+    text = "Record";
+  else if (level == "H")
+    text = "Event";
+  else if (level == "T" && forRemoval)
+    text = "Task";
+  if (type == "P")
+    text += " Prefix";
+  else if (type == "S")
+    text += " Suffix";
+  else if (type == "V")
+    text += " Verification";
+  else if (type == "U")
+    text += " " + globalZoomEventName;
+  return text;
+}
+
+void LogUndefinedError(ConversionRun& run, const std::string& text) {
+  TLogData& e = appendCurrent(run, 1);
+  e.TaskName.clear();
+  e.Details = text;
+}
+
+void LogTooComplex(ConversionRun& run, int programNumber, int taskNumber) {
+  appendEntry(run, 2, programNumber, taskNumber);
+}
+
+int LogNewControlName(ConversionRun& run, int form, const std::string& variable,
+                      const std::string& newName) {
+  int index = 0;
+  TLogData& e = appendCurrent(run, 3, &index);
+  e.FormNumber = form;
+  e.Variable = variable;
+  e.NewControlName = newName;
+  e.Details = formVariable(form, variable) + "  New name: " + newName;
+  return index;
+}
+
+int LogChangedControlName(ConversionRun& run, int form, const std::string& variable,
+                          const std::string& oldName, const std::string& newName) {
+  int index = 0;
+  TLogData& e = appendCurrent(run, 4, &index);
+  e.FormNumber = form;
+  e.Variable = variable;
+  e.OldControlName = oldName;
+  e.NewControlName = newName;
+  e.Details = formVariable(form, variable) + "  Old name: " + oldName + "  New name: " + newName;
+  return index;
+}
+
+void LogLevelFunctionChanged(ConversionRun& run, int expressionNumber,
+                             const std::string& expressionText) {
+  TLogData& e = appendCurrent(run, 5);
+  e.ExpressionNumber = expressionNumber;
+  e.ExpressionText = expressionText;
+  e.Details = "   Expression #" + std::to_string(expressionNumber) + ":" + "   " + expressionText;
+}
+
+void LogUnreachableOperationRemoved(ConversionRun& run, int operationNumber,
+                                    std::string_view elementName) {
+  TLogData& e = appendCurrent(run, 6);
+  e.UnreachableOperationNumber = operationNumber;
+  e.UnreachableOperationName = GetOperationDisplayName(elementName);
+  e.Details = operationDetails(operationNumber, e.UnreachableOperationName);
+}
+
+void LogGlobalZoomEventCreated(ConversionRun& run, int eventNumber) {
+  // The event belongs to the Main Program's main task, whichever program is converted.
+  TLogData& e = appendEntry(run, 7, 1, 0);
+  e.EventNumber = eventNumber;
+  e.EventName = run.GlobalZoomEventName;
+  e.Details = "   Event #" + std::to_string(eventNumber) + ": " + e.EventName;
+}
+
+void LogNonExecutedOperationRemoved(ConversionRun& run, int operationNumber,
+                                    std::string_view elementName) {
+  TLogData& e = appendCurrent(run, 8);
+  e.RemovedOperationNumber = operationNumber;
+  e.RemovedOperationName = GetOperationDisplayName(elementName);
+  e.Details = "   #" + std::to_string(operationNumber) + ": " + e.RemovedOperationName;
+}
+
+void LogNewHandler(ConversionRun& run, std::string_view level, std::string_view type,
+                   const std::string& target, xml::Node handlerNode) {
+  TLogData& e = appendCurrent(run, 10);
+  e.HandlerDescription = DescribeLogicUnit(level, type, run.GlobalZoomEventName, false);
+  e.HandlerTarget = target;
+  e.HandlerNode = handlerNode;
+  e.Details = ":   " + e.HandlerDescription;
+  if (!target.empty()) e.Details += " on " + target;
+}
+
+void LogOperationRemoved(ConversionRun& run, int operationNumber, std::string_view elementName) {
+  TLogData& e = appendCurrent(run, 11);
+  e.RemovedOperationNumber = operationNumber;
+  e.RemovedOperationName = GetOperationDisplayName(elementName);
+  e.Details = operationDetails(operationNumber, e.RemovedOperationName);
+}
+
+void LogOperationMovedToRecordPrefix(ConversionRun& run, int operationNumber,
+                                     std::string_view elementName) {
+  logMoved(run, 12, operationNumber, elementName);
+}
+
+void LogOperationMovedToControlPrefix(ConversionRun& run, int operationNumber,
+                                      std::string_view elementName) {
+  logMoved(run, 13, operationNumber, elementName);
+}
+
+void LogOperationMovedToControlSuffix(ConversionRun& run, int operationNumber,
+                                      std::string_view elementName) {
+  logMoved(run, 14, operationNumber, elementName);
+}
+
+void LogOperationsMovedForEmptyForm(ConversionRun& run, std::string_view targetLetter) {
+  TLogData& e = appendCurrent(run, 15);
+  if (targetLetter == "L")
+    e.Details = "   Operations moved to New Logic Unit";
+  else if (targetLetter == "T")
+    e.Details = "   Operations moved to Task Prefix";
+}
+
+void LogEmptyLogicUnitRemoved(ConversionRun& run, xml::Node logicUnit) {
+  TLogData& e = appendCurrent(run, 16);
+  auto childVal = [&](std::string_view name) {
+    return std::string(logicUnit.FirstChildByName(name).Attribute("val"));
+  };
+  e.LogicUnitDescription =
+      DescribeLogicUnit(childVal("Level"), childVal("Type"), run.GlobalZoomEventName, true);
+  std::string text = childVal("TXT");
+  bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+  e.Details = "   " + e.LogicUnitDescription;
+  if (!blank) e.Details += " on " + text;
+}
+
+void LogVariableOnSeveralForms(ConversionRun& run, const std::string& variableCode,
+                               const std::string& variable) {
+  TLogData& e = appendCurrent(run, 17);
+  e.VariableCode = variableCode;
+  e.Variable = variable;
+  e.Details = "   " + variableCode + ": " + variable;
+}
+
+int LogSelectProgramKept(ConversionRun& run, int form, const std::string& variable,
+                         const std::string& controlName) {
+  return logFormControl(run, 18, form, variable, controlName, false);
+}
+
+int LogSelectProgramRemoved(ConversionRun& run, int form, const std::string& variable,
+                            const std::string& controlName) {
+  return logFormControl(run, 19, form, variable, controlName, false);
+}
+
+int LogDuplicateControlName(ConversionRun& run, int form, const std::string& variable,
+                            const std::string& controlName) {
+  return logFormControl(run, 20, form, variable, controlName, true);
+}
+
+int LogNewGenericControlName(ConversionRun& run, int form, const std::string& variable,
+                             const std::string& newName) {
+  int index = 0;
+  TLogData& e = appendCurrent(run, 21, &index);
+  e.FormNumber = form;
+  e.Variable = variable;
+  e.NewControlName = newName;
+  e.Details = "   Form #" + std::to_string(form) + ":" + "  New name: " + newName;
+  return index;
+}
+
+void WithdrawNewHandlerEntry(ConversionRun& run, int programNumber, int taskNumber,
+                             xml::Node handlerNode) {
+  for (TLogData& e : run.ConversionLog)
+    if (e.ProgramNumber == programNumber && e.TaskNumber == taskNumber && e.ChangeCode == 10 &&
+        e.HandlerNode == handlerNode)
+      e.ChangeCode = kWithdrawnChangeCode;
+}
+
+void WithdrawLogEntry(ConversionRun& run, int index) {
+  if (index >= 0 && index < static_cast<int>(run.ConversionLog.size()))
+    run.ConversionLog[index].ChangeCode = kWithdrawnChangeCode;
+}
+
+namespace {
+
+// A selection sort that swaps, exactly as the original's: at each position k the first
+// entry at k or later with the smallest key is swapped into k. Equal entries therefore end
+// in the order these swaps give them, not in their written order. A tree of minima keeps
+// each selection logarithmic, so large logs sort in n log n.
+template <typename Key>
+void swappingSelectionSort(std::vector<TLogData>& log, Key key) {
+  const std::size_t n = log.size();
+  if (n < 2) return;
+  std::size_t size = 1;
+  while (size < n) size <<= 1;
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> tree(2 * size, kNone);
+  auto better = [&](std::size_t a, std::size_t b) {
+    if (a == kNone) return b;
+    if (b == kNone) return a;
+    auto ka = key(log[a]), kb = key(log[b]);
+    if (kb < ka) return b;
+    if (ka < kb) return a;
+    return a < b ? a : b;
+  };
+  auto update = [&](std::size_t pos) {
+    std::size_t node = size + pos;
+    tree[node] = pos;
+    for (node >>= 1; node >= 1; node >>= 1) tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+  };
+  for (std::size_t i = 0; i < n; ++i) tree[size + i] = i;
+  for (std::size_t node = size - 1; node >= 1; --node)
+    tree[node] = better(tree[2 * node], tree[2 * node + 1]);
+  auto firstMinimumFrom = [&](std::size_t from) {
+    std::size_t best = kNone;
+    for (std::size_t lo = from + size, hi = n - 1 + size + 1; lo < hi; lo >>= 1, hi >>= 1) {
+      if (lo & 1) best = better(best, tree[lo++]);
+      if (hi & 1) best = better(best, tree[--hi]);
+    }
+    return best;
+  };
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    std::size_t j = firstMinimumFrom(k);
+    if (j == k || j == kNone) continue;
+    std::swap(log[k], log[j]);
+    update(k);
+    update(j);
+  }
+}
+
+}  // namespace
+
+void SortConversionLog(std::vector<TLogData>& log) {
+  swappingSelectionSort(log, [](const TLogData& e) { return e.ProgramNumber; });
+  // After the first pass the entries of one program stand together and every later entry
+  // has a program number at least as large, so the smallest (program, task) from k on is
+  // the smallest task among the entries of k's program.
+  swappingSelectionSort(log, [](const TLogData& e) {
+    return std::pair<int, int>(e.ProgramNumber, e.TaskNumber);
+  });
+}
+
+}  // namespace tavelin
