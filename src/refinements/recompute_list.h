@@ -11,9 +11,9 @@ namespace tavelin {
 // One usable `v` element of a task's recompute information.
 struct TRecompute_Reference {
   int Number = 0;     // the line number stored in the `v` element when it was read (1-based)
-  xml::Node Value;     // the `v` element
-  bool Used = false;   // some Select's recompute slice covers this reference
-  xml::Node Line;      // the Record Main LogicLine that the number named
+  xml::Node Value;    // the `v` element
+  bool Used = false;  // some Select's recompute slice covers this reference
+  xml::Node Line;     // the Record Main LogicLine that the number named
 };
 
 // The recompute information of one task item.
