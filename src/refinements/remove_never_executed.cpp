@@ -134,7 +134,7 @@ int removeNeverTrueOperations(const TaskContext& task, xml::Node logicLines) {
 }  // namespace
 
 void RemoveNeverExecutedOperations(ConversionRun& run, TaskWorkItem& item) {
-  if (!item.TaskLogic) return;
+  if (!run.Settings.RemoveNonExecutedOperations || !item.TaskLogic) return;
   xml::Node logicLines = GetRecordMainLogicLines(item.TaskLogic);
   if (!logicLines) return;
   TaskContext task{run, item.ProgramNo, item.TaskNo};
