@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/generated_expressions.h"
 #include "log/log_entries.h"
 #include "refinements/control_name_lists.h"
 #include "refinements/recompute_list.h"
@@ -62,6 +63,9 @@ struct ConversionRun {
   // Per-program lists of the refinement passes.
   ControlNameLists ControlNames;  // TFixedControlName, TCtrl
   RecomputeList Recompute;        // TRecompute
+
+  // Expressions written by this run, by task and text (conditions of moved operations).
+  GeneratedExpressionIndex GeneratedExpressions;
 
   // The clock of the last-update-date pass; tests set it.
   std::function<std::chrono::system_clock::time_point()> Clock = [] {
