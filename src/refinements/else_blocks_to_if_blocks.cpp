@@ -71,6 +71,9 @@ class ExpressionWriter {
     run_.Repo.Expressions.push_back({static_cast<uint16_t>(programNo_),
                                      static_cast<uint16_t>(taskNo_), static_cast<uint16_t>(count_),
                                      syntax});
+    // The conditions of moved operations reuse generated expressions by their text.
+    auto& generated = run_.GeneratedExpressions.ByTask[{programNo_, taskNo_}];
+    if (generated.Expressions == expressions_) generated.NumberByText.emplace(syntax, count_);
     return count_;
   }
 
@@ -159,6 +162,8 @@ std::vector<TBlock> collectBlocksAroundSelects(const std::vector<xml::Node>& lin
 bool SplitElseSegments(ConversionRun& run, int programNo, int taskNo, xml::Node task,
                        xml::Node logicLines, const std::vector<xml::Node>& lines,
                        const std::vector<TBlock>& blocks) {
+  auto hasElse = [](const TBlock& block) { return !block.ElseLines.empty(); };
+  if (std::none_of(blocks.begin(), blocks.end(), hasElse)) return false;
   std::vector<bool> closeBefore(lines.size(), false);
   bool changed = false;
   ExpressionWriter writer(run, programNo, taskNo, task);

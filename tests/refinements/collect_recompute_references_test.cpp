@@ -30,9 +30,9 @@ std::vector<xml::Node> recordMainLines(const RecordMainTask& task) {
 }
 
 TEST(CollectRecomputeReferences, RemembersTheLineEachNumberNamesAndWhichASelectCovers) {
-  RecordMainTask task(Select("A", 1, recomputeSlice(1, 2)) + Update("u1") + Select("B", 2) +
-                          Update("u2"),
-                      recomputeInfo({"2", "4"}));
+  RecordMainTask task(
+      Select("A", 1, recomputeSlice(1, 2)) + Update("u1") + Select("B", 2) + Update("u2"),
+      recomputeInfo({"2", "4"}));
   CollectRecomputeReferences(task.run, task.item);
 
   ASSERT_EQ(task.run.Recompute.size(), 1u);

@@ -108,7 +108,8 @@ TEST(ConditionedBlocks, PlacesPartsAroundTheZoomOperations) {
   const std::string z = Modifier("Z");
   const std::string j = Modifier("J");
   const std::vector<Case> cases = {
-      {"adjacent controls get an empty part", Select("A", 1) + Select("B", 2),
+      {"adjacent controls get an empty part",
+       Select("A", 1) + Select("B", 2),
        {"Sel A", "If #3", "End", "Sel B"}},
       {"a Zoom Before operation and what follows stay out of the head",
        Update("a") + Update("z", z) + Update("b") + Select("A", 1),
@@ -143,16 +144,16 @@ TEST(ConditionedBlocks, SplitsANestedBlockBeforeTheBlockAroundIt) {
   BlockTask task(If(ExpressionCondition(1)) + Update("a") + If(ExpressionCondition(2)) +
                  Select("A", 1) + Update("b") + End() + Select("B", 2) + End());
   task.Run();
-  EXPECT_EQ(task.Shape(), (Shape{"If #1", "Update a", "End", "Sel A", "If #1", "If #2",
-                                 "Update b", "End", "End", "Sel B"}));
+  EXPECT_EQ(task.Shape(), (Shape{"If #1", "Update a", "End", "Sel A", "If #1", "If #2", "Update b",
+                                 "End", "End", "Sel B"}));
   // ctlA is entered only when both blocks' conditions hold.
   EXPECT_EQ(task.ParkingText(task.controlA), "(ExpCalc('2'EXP)) And (ExpCalc('1'EXP))");
   test::ExpectWellFormed(task.Task());
 }
 
 TEST(ConditionedBlocks, DissolvesAnUnreachableZoomAfterBlockAndStops) {
-  BlockTask task(Update("x") + If(ExpressionCondition(3) + Modifier("J")) + Select("A", 1) +
-                 End() + If(ConstantCondition("Y")) + Select("B", 2) + End());
+  BlockTask task(Update("x") + If(ExpressionCondition(3) + Modifier("J")) + Select("A", 1) + End() +
+                 If(ConstantCondition("Y")) + Select("B", 2) + End());
   task.Run();
   EXPECT_EQ(task.Shape(), (Shape{"Update x", "Sel A", "If Y", "Sel B", "End"}));
   EXPECT_EQ(task.LogCodes(), (std::vector<int>{kUnreachableRemoved, kUnreachableRemoved}));
@@ -178,8 +179,8 @@ TEST(ConditionedBlocks, NeverTouchesABlockWithoutControls) {
 }
 
 TEST(ConditionedBlocks, TurnsElseSegmentsIntoBlocksBeforeCutting) {
-  BlockTask task(If(ExpressionCondition(3)) + Select("A", 1) + Update("a") + Else() +
-                 Update("u") + End());
+  BlockTask task(If(ExpressionCondition(3)) + Select("A", 1) + Update("a") + Else() + Update("u") +
+                 End());
   task.Run();
   EXPECT_EQ(task.Shape(), (Shape{"Sel A", "If #3", "Update a", "End", "If #4", "Update u", "End"}));
   EXPECT_EQ(task.ExpressionText(4), "Not ExpCalc('3'EXP)");

@@ -74,8 +74,7 @@ TEST(ElseBlocksToIfBlocks, SpellsOutTheElseConditionFromTheIfAndTheElse) {
        "Not ExpCalc('12'EXP)"},
   };
   for (const Case& c : cases) {
-    ElseTask task(If(c.ifCondition) + Select("A", 1) + Else(c.elseCondition) + Update("u") +
-                  End());
+    ElseTask task(If(c.ifCondition) + Select("A", 1) + Else(c.elseCondition) + Update("u") + End());
     task.Run();
     xml::Node former = task.LineAt(3);
     EXPECT_EQ(task.ConditionText(former), c.expected) << c.what;
@@ -93,9 +92,9 @@ TEST(ElseBlocksToIfBlocks, AnElseChainBecomesARowOfIfBlocks) {
                 Select("A", 1) + Else(ConstantCondition("N")) + Update("b") +
                 Else(ExpressionCondition(4)) + Update("c") + Else() + Select("B", 2) + End());
   task.Run();
-  EXPECT_EQ(task.Shape(), (Shape{"If #1", "Update a", "End", "If #7", "Sel A", "End", "If #8",
-                                 "Update b", "End", "If #9", "Update c", "End", "If #10",
-                                 "Sel B", "End"}));
+  EXPECT_EQ(task.Shape(),
+            (Shape{"If #1", "Update a", "End", "If #7", "Sel A", "End", "If #8", "Update b", "End",
+                   "If #9", "Update c", "End", "If #10", "Sel B", "End"}));
   EXPECT_EQ(task.ExpressionText(7), "Not ExpCalc('1'EXP) And ExpCalc('2'EXP)");
   EXPECT_EQ(task.ExpressionText(8), "Not ExpCalc('1'EXP) And Not ExpCalc('2'EXP) And 'FALSE'LOG");
   EXPECT_EQ(task.ExpressionText(9),
@@ -126,9 +125,8 @@ TEST(ElseBlocksToIfBlocks, TouchesANestedElseOnlyWhenItsOwnBlockQualifies) {
                 If(ExpressionCondition(3)) + Update("p") + Else() + Select("B", 2) + End());
   task.Run();
   EXPECT_EQ(task.Shape(),
-            (Shape{"If #1", "Sel A", "If #2", "Update x", "Else", "Update y", "End", "End",
-                   "If #7", "Update u", "End", "If #3", "Update p", "End", "If #8", "Sel B",
-                   "End"}));
+            (Shape{"If #1", "Sel A", "If #2", "Update x", "Else", "Update y", "End", "End", "If #7",
+                   "Update u", "End", "If #3", "Update p", "End", "If #8", "Sel B", "End"}));
   EXPECT_EQ(task.ExpressionText(8), "Not ExpCalc('3'EXP)");
   EXPECT_TRUE(task.run.ProgramChanged);
 }

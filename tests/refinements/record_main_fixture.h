@@ -39,7 +39,9 @@ inline std::string ConstantCondition(const std::string& value) {
 inline std::string ExpressionCondition(int expression) {
   return "<Condition Exp='" + std::to_string(expression) + "'/>";
 }
-inline std::string Modifier(const std::string& value) { return "<Modifier val='" + value + "'/>"; }
+inline std::string Modifier(const std::string& value) {
+  return "<Modifier val='" + value + "'/>";
+}
 inline std::string Direction(const std::string& value) {
   return "<Direction val='" + value + "'/>";
 }
@@ -49,7 +51,9 @@ inline std::string If(const std::string& children = "") {
 inline std::string Else(const std::string& children = "") {
   return Line("<BLOCK Type='E'>" + children + "</BLOCK>");
 }
-inline std::string End() { return Line("<END_BLK/>"); }
+inline std::string End() {
+  return Line("<END_BLK/>");
+}
 inline std::string Remark(const std::string& type, const std::string& text) {
   return Line("<Remark><Type val='" + type + "'/><Text val='" + text + "'/></Remark>");
 }
@@ -68,8 +72,8 @@ class RecordMainTask {
         taskChildren +
         "<TaskForms><FormEntry CLSS='0'/></TaskForms>"
         "<TaskLogic>" +
-        furtherUnits +
-        "<LogicUnit id='1'><Level val='R'/><Type val='M'/><LogicLines>" + recordMainLines +
+        furtherUnits + "<LogicUnit id='1'><Level val='R'/><Type val='M'/><LogicLines>" +
+        recordMainLines +
         "</LogicLines></LogicUnit></TaskLogic></Task></Programs></ProgramsRepository>"
         "</Application>");
     run.Repo.Programs.resize(kProgram + 1);
@@ -91,7 +95,8 @@ class RecordMainTask {
   xml::Node Expressions() const { return Task().FirstChildByName("Expressions"); }
 
   // A control on the task's form that shows the variable of the Select with `fieldId`.
-  xml::Node AddControl(int fieldId, const std::string& name, const std::string& allowParking = "Y") {
+  xml::Node AddControl(int fieldId, const std::string& name,
+                       const std::string& allowParking = "Y") {
     std::string letter = ColumnLetters(static_cast<int>(run.Repo.Operation_Selects.size()) + 1);
     TOperation_Select select;
     select.ProgramNo = kProgram;
@@ -104,7 +109,8 @@ class RecordMainTask {
     xml::Node properties = control.AppendChild("PropertyList");
     properties.AppendChild("ControlName").AddAttribute("val", name);
     properties.AppendChild("Data").AddAttribute("FieldID", std::to_string(fieldId));
-    if (allowParking != "Y") properties.AppendChild("AllowParking").AddAttribute("val", allowParking);
+    if (allowParking != "Y")
+      properties.AppendChild("AllowParking").AddAttribute("val", allowParking);
 
     TDisplay_Item shown;
     shown.ProgramNo = kProgram;
@@ -143,12 +149,13 @@ class RecordMainTask {
 
   // The ExpSyntax of the expression at that 1-based position.
   std::string ExpressionText(int number) const {
-    return std::string(Expressions().Child(number - 1).FirstChildByName("ExpSyntax").Attribute("val"));
+    return std::string(
+        Expressions().Child(number - 1).FirstChildByName("ExpSyntax").Attribute("val"));
   }
   // The expression that a line's Condition names.
   std::string ConditionText(xml::Node line) const {
-    return ExpressionText(
-        static_cast<int>(ParseInteger(OperationOf(line).FirstChildByName("Condition").Attribute("Exp"))));
+    return ExpressionText(static_cast<int>(
+        ParseInteger(OperationOf(line).FirstChildByName("Condition").Attribute("Exp"))));
   }
 
   std::vector<int> LogCodes() const {
@@ -190,8 +197,10 @@ class RecordMainTask {
     if (kind == "BLOCK") {
       std::string token = op.Attribute("Type") == "E" ? "Else" : "If";
       xml::Node condition = op.FirstChildByName("Condition");
-      if (condition.HasAttribute("Exp")) return token + " #" + std::string(condition.Attribute("Exp"));
-      if (condition.HasAttribute("val")) return token + " " + std::string(condition.Attribute("val"));
+      if (condition.HasAttribute("Exp"))
+        return token + " #" + std::string(condition.Attribute("Exp"));
+      if (condition.HasAttribute("val"))
+        return token + " " + std::string(condition.Attribute("val"));
       return token;
     }
     std::string tag(op.Attribute("tag"));
@@ -219,8 +228,9 @@ inline void ExpectWellFormed(xml::Node task) {
          line = line.NextSibling(), ++number) {
       xml::Node op = OperationOf(line);
       if (op.Name() == "BLOCK" && op.Attribute("Type") == "I") ++open;
-      if (op.Name() == "BLOCK" && op.Attribute("Type") == "E")
+      if (op.Name() == "BLOCK" && op.Attribute("Type") == "E") {
         EXPECT_GT(open, 0) << "Else outside an If block, line " << number;
+      }
       if (op.Name() == "END_BLK") {
         EXPECT_GT(open, 0) << "END_BLK without an If block, line " << number;
         --open;
@@ -237,7 +247,9 @@ inline void ExpectWellFormed(xml::Node task) {
       int64_t exp = ParseInteger(node.Attribute("Exp"));
       EXPECT_LE(exp, expressionCount) << node.Name() << " names a missing expression";
       int64_t value = ParseInteger(node.Attribute("val"));
-      if (value < 0) EXPECT_LE(-value, expressionCount) << "condition names a missing expression";
+      if (value < 0) {
+        EXPECT_LE(-value, expressionCount) << "condition names a missing expression";
+      }
     }
     for (xml::Node child = node.FirstChild(); child; child = child.NextSibling())
       if (child.Name() != "Task") pending.push_back(child);

@@ -83,7 +83,9 @@ TEST(RemoveNeverExecuted, JudgesSingleOperationsByTheirConstantOrTheirExpression
     EXPECT_EQ(task.Shape(), expected) << c.what;
     EXPECT_EQ(task.LogCodes().size(), c.removed ? 1u : 0u) << c.what;
     EXPECT_EQ(task.run.ProgramChanged, c.removed) << c.what;
-    if (c.removed) EXPECT_EQ(task.run.ConversionLog[0].RemovedOperationName, "Update");
+    if (c.removed) {
+      EXPECT_EQ(task.run.ConversionLog[0].RemovedOperationName, "Update");
+    }
   }
 }
 
@@ -134,8 +136,7 @@ TEST(RemoveNeverExecuted, TheFirstElseOfARemovedIfTakesItsPlace) {
   RemovalTask task(If(ConstantCondition("N")) + Update("never") + Else(ExpressionCondition(2)) +
                    Update("sometimes") + Else() + Update("otherwise") + End());
   task.Run();
-  EXPECT_EQ(task.Shape(),
-            (Shape{"If #2", "Update sometimes", "Else", "Update otherwise", "End"}));
+  EXPECT_EQ(task.Shape(), (Shape{"If #2", "Update sometimes", "Else", "Update otherwise", "End"}));
   EXPECT_EQ(task.LogCodes(), std::vector<int>{kNonExecutedRemoved});
   test::ExpectWellFormed(task.Task());
 }
@@ -145,8 +146,8 @@ TEST(RemoveNeverExecuted, ANeverTrueElseSegmentGoesAloneAndTheIfStaysClosed) {
                    Update("never") + If(ExpressionCondition(3)) + Update("nested") + End() +
                    Else() + Update("otherwise") + End() + Update("after"));
   task.Run();
-  EXPECT_EQ(task.Shape(), (Shape{"If #2", "Update a", "Else", "Update otherwise", "End",
-                                 "Update after"}));
+  EXPECT_EQ(task.Shape(),
+            (Shape{"If #2", "Update a", "Else", "Update otherwise", "End", "Update after"}));
   EXPECT_EQ(task.LogCodes(), std::vector<int>{kNonExecutedRemoved});
   test::ExpectWellFormed(task.Task());
 }
