@@ -85,7 +85,7 @@ TEST(CollectRecomputeReferences, MarksOnlyTheReferencesThatSomeSliceCovers) {
   };
   for (const Case& c : cases) {
     RecordMainTask task(c.selects + Update("1") + Update("2") + Update("3") + Update("4"),
-                        recomputeInfo({"3", "4", "5", "6"}));
+                        recomputeInfo({"2", "3", "4", "5"}));
     CollectRecomputeReferences(task.run, task.item);
     std::vector<bool> used;
     for (const auto& reference : task.run.Recompute.at(0).References)
