@@ -297,8 +297,16 @@ class BlockSplitter {
 
 enum class SweepResult { NothingToHandle, Handled, LastSweep };
 
-void markForRemoval(xml::Node line) {
-  line.SetMark(kDeleteMark);
+// Deletes a block's own BLOCK and END_BLK lines, the last first, leaving its body in
+// place. They are the only lines a sweep deletes, so no scan for marks is needed.
+void removeBlockLines(TaskContext& task, const std::vector<xml::Node>& lines,
+                      const IfBlock& block) {
+  for (int index : {block.end, block.begin}) {
+    xml::Node line = lines[index];
+    LogUnreachableOperationRemoved(task.run, line.OperationNumber(), OperationKind(line));
+    line.Delete();
+  }
+  task.run.ProgramChanged = true;
 }
 
 SweepResult handleBlock(TaskContext& task, const std::vector<xml::Node>& lines,
@@ -313,10 +321,7 @@ SweepResult handleBlock(TaskContext& task, const std::vector<xml::Node>& lines,
 
   std::string_view modifier = modifierOf(lines[block.begin]);
   if (modifier == kZoomAfter || modifier == kZoomBefore) {
-    if (zoomBlockHasOperationBeside(lines, block, modifier)) {
-      markForRemoval(lines[block.begin]);
-      markForRemoval(lines[block.end]);
-    }
+    if (zoomBlockHasOperationBeside(lines, block, modifier)) removeBlockLines(task, lines, block);
     return SweepResult::LastSweep;
   }
 
@@ -330,8 +335,7 @@ SweepResult handleBlock(TaskContext& task, const std::vector<xml::Node>& lines,
   }
 
   // An always-true block guards nothing: only its own lines go.
-  markForRemoval(lines[block.begin]);
-  markForRemoval(lines[block.end]);
+  removeBlockLines(task, lines, block);
   return SweepResult::Handled;
 }
 
@@ -340,13 +344,7 @@ SweepResult sweep(TaskContext& task) {
   std::vector<IfBlock> blocks = analyseBlocks(lines);
   const IfBlock* block = firstBlockToHandle(blocks);
   if (!block) return SweepResult::NothingToHandle;
-  SweepResult result = handleBlock(task, lines, blocks, *block);
-  // The lines taken above are stale once a block was split; take them afresh.
-  int deleted = DeleteMarkedLines(CollectLines(task.logicLines), [&](xml::Node line) {
-    LogUnreachableOperationRemoved(task.run, line.OperationNumber(), OperationKind(line));
-  });
-  if (deleted > 0) task.run.ProgramChanged = true;
-  return result;
+  return handleBlock(task, lines, blocks, *block);
 }
 
 }  // namespace

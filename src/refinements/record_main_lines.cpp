@@ -24,7 +24,7 @@ bool IsElseLine(xml::Node line) {
 }
 
 bool IsMarkedControlSelect(xml::Node line) {
-  return line.Mark() == kControlSelectMark && IsKind(line, kSelect);
+  return IsKind(line, kSelect) && line.Mark() == kControlSelectMark;
 }
 
 std::vector<int> MatchIfBlockEnds(const std::vector<xml::Node>& lines) {
