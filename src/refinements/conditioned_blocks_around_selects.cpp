@@ -46,7 +46,7 @@ std::string_view modifierOf(xml::Node line) {
   return ChildVal(OperationOf(line), kModifier);
 }
 
-// What one walk learns about every closed If block.
+// What one walk learns about every If block (`end` stays -1 for one never closed).
 struct IfBlock {
   int begin = 0;
   int end = -1;

@@ -35,7 +35,8 @@ xml::Node AppendNewLine(xml::Node logicLines, std::string_view kind);
 void ArrangeLines(xml::Node logicLines, const std::vector<xml::Node>& order);
 
 // Deletes the lines that carry the delete mark, from the last to the first, calling
-// `beforeDelete` for each; returns how many were deleted.
+// `beforeDelete` for each; returns how many were deleted. The handles of deleted lines in
+// `lines` are stale afterwards.
 int DeleteMarkedLines(const std::vector<xml::Node>& lines,
                       const std::function<void(xml::Node)>& beforeDelete = {});
 
