@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "refinements/record_main_fixture.h"
+#include "support/well_formed.h"
 
 namespace tavelin {
 namespace {
@@ -86,7 +87,7 @@ TEST(ConditionedBlocks, CutsAConditionedBlockIntoPartsBetweenTheControls) {
   EXPECT_EQ(task.ParkingText(task.controlB), "ExpCalc('3'EXP)");
   EXPECT_EQ(task.LogCodes(), std::vector<int>{kNewHandler});
   EXPECT_TRUE(task.run.ProgramChanged);
-  test::ExpectWellFormed(task.Task());
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
 TEST(ConditionedBlocks, ABlockAroundOneControlGetsHeadAndTailParts) {
@@ -96,7 +97,7 @@ TEST(ConditionedBlocks, ABlockAroundOneControlGetsHeadAndTailParts) {
   ASSERT_TRUE(task.VerificationHandler("ctlA"));
   EXPECT_EQ(ChildVal(task.VerificationHandler("ctlA"), "Condition"), "89");
   EXPECT_EQ(task.ParkingText(task.controlA), "ExpCalc('3'EXP)");
-  test::ExpectWellFormed(task.Task());
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
 TEST(ConditionedBlocks, PlacesPartsAroundTheZoomOperations) {
@@ -136,7 +137,7 @@ TEST(ConditionedBlocks, PlacesPartsAroundTheZoomOperations) {
     BlockTask task(If(ExpressionCondition(3)) + c.body + End());
     task.Run();
     EXPECT_EQ(task.Shape(), c.expected) << c.what;
-    test::ExpectWellFormed(task.Task());
+    EXPECT_TRUE(testing::IsWellFormed(task.Task()));
   }
 }
 
@@ -148,7 +149,7 @@ TEST(ConditionedBlocks, SplitsANestedBlockBeforeTheBlockAroundIt) {
                                  "End", "End", "Sel B"}));
   // ctlA is entered only when both blocks' conditions hold.
   EXPECT_EQ(task.ParkingText(task.controlA), "(ExpCalc('2'EXP)) And (ExpCalc('1'EXP))");
-  test::ExpectWellFormed(task.Task());
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
 TEST(ConditionedBlocks, DissolvesAnUnreachableZoomAfterBlockAndStops) {
@@ -184,7 +185,7 @@ TEST(ConditionedBlocks, TurnsElseSegmentsIntoBlocksBeforeCutting) {
   task.Run();
   EXPECT_EQ(task.Shape(), (Shape{"Sel A", "If #3", "Update a", "End", "If #4", "Update u", "End"}));
   EXPECT_EQ(task.ExpressionText(4), "Not ExpCalc('3'EXP)");
-  test::ExpectWellFormed(task.Task());
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
 TEST(ConditionedBlocks, CutsABlockWhoseConditionIsANegativeValueLikeAnExpression) {
@@ -192,7 +193,7 @@ TEST(ConditionedBlocks, CutsABlockWhoseConditionIsANegativeValueLikeAnExpression
   task.Run();
   EXPECT_EQ(task.Shape(), (Shape{"If -2", "Update a", "End", "Sel A"}));
   EXPECT_EQ(task.ParkingText(task.controlA), "ExpCalc('2'EXP)");
-  test::ExpectWellFormed(task.Task());
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
 TEST(ConditionedBlocks, CutsANoBlockLikeAConditionedOne) {

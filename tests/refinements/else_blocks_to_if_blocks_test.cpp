@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "refinements/record_main_fixture.h"
+#include "support/well_formed.h"
 
 namespace tavelin {
 namespace {
@@ -48,7 +49,7 @@ TEST(ElseBlocksToIfBlocks, TurnsTheElseAroundASelectIntoANegatedIf) {
   EXPECT_EQ(added.Path("ExpAttribute").Attribute("val"), "B");
   EXPECT_EQ(added.Path("_ExeOnClient").Attribute("val"), "36");
   EXPECT_TRUE(task.run.ConversionLog.empty());
-  test::ExpectWellFormed(task.Task());
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
 TEST(ElseBlocksToIfBlocks, SpellsOutTheElseConditionFromTheIfAndTheElse) {
@@ -81,7 +82,7 @@ TEST(ElseBlocksToIfBlocks, SpellsOutTheElseConditionFromTheIfAndTheElse) {
     xml::Node condition = OperationOf(former).FirstChildByName("Condition");
     EXPECT_FALSE(condition.HasAttribute("val")) << c.what;
     EXPECT_EQ(condition.Attribute("Exp"), "7") << c.what;
-    test::ExpectWellFormed(task.Task());
+    EXPECT_TRUE(testing::IsWellFormed(task.Task()));
   }
 }
 
@@ -101,7 +102,7 @@ TEST(ElseBlocksToIfBlocks, AnElseChainBecomesARowOfIfBlocks) {
             "Not ExpCalc('1'EXP) And Not ExpCalc('2'EXP) And ExpCalc('4'EXP)");
   EXPECT_EQ(task.ExpressionText(10),
             "Not ExpCalc('1'EXP) And Not ExpCalc('2'EXP) And Not ExpCalc('4'EXP)");
-  test::ExpectWellFormed(task.Task());
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
 TEST(ElseBlocksToIfBlocks, LeavesBlocksWithoutASelectAtTheirOwnDepthAlone) {

@@ -216,44 +216,4 @@ inline std::string ExpressionElement(int id, const std::string& text) {
          "\"/><ExpAttribute val='B'/></Expression>";
 }
 
-// Every If block of every logic unit is closed within it, Else lines stand only inside an
-// If block, and every condition that names an expression names one the task has.
-inline void ExpectWellFormed(xml::Node task) {
-  int expressionCount = task.FirstChildByName("Expressions").ChildCount();
-  xml::Node taskLogic = task.FirstChildByName("TaskLogic");
-  for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling()) {
-    int open = 0;
-    int number = 0;
-    for (xml::Node line = unit.FirstChildByName("LogicLines").FirstChild(); line;
-         line = line.NextSibling(), ++number) {
-      xml::Node op = OperationOf(line);
-      if (op.Name() == "BLOCK" && op.Attribute("Type") == "I") ++open;
-      if (op.Name() == "BLOCK" && op.Attribute("Type") == "E") {
-        EXPECT_GT(open, 0) << "Else outside an If block, line " << number;
-      }
-      if (op.Name() == "END_BLK") {
-        EXPECT_GT(open, 0) << "END_BLK without an If block, line " << number;
-        --open;
-      }
-    }
-    EXPECT_EQ(open, 0) << "If block left open in unit " << unit.Attribute("id");
-  }
-  // Conditions of lines, of units, and the controls' parking conditions.
-  std::vector<xml::Node> pending{task};
-  while (!pending.empty()) {
-    xml::Node node = pending.back();
-    pending.pop_back();
-    if (node.Name() == "Condition" || node.Name() == "AllowParking") {
-      int64_t exp = ParseInteger(node.Attribute("Exp"));
-      EXPECT_LE(exp, expressionCount) << node.Name() << " names a missing expression";
-      int64_t value = ParseInteger(node.Attribute("val"));
-      if (value < 0) {
-        EXPECT_LE(-value, expressionCount) << "condition names a missing expression";
-      }
-    }
-    for (xml::Node child = node.FirstChild(); child; child = child.NextSibling())
-      if (child.Name() != "Task") pending.push_back(child);
-  }
-}
-
 }  // namespace tavelin::test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "refinements/record_main_fixture.h"
+#include "support/well_formed.h"
 
 namespace tavelin {
 namespace {
@@ -47,7 +48,7 @@ TEST(RemoveNeverExecuted, RemovesANoBlockWithItsNestedBlocksButKeepsItsSelects) 
   EXPECT_EQ(task.run.ConversionLog[0].RemovedOperationNumber, 2);
   EXPECT_EQ(task.run.ConversionLog[0].RemovedOperationName, "Block");
   EXPECT_TRUE(task.run.ProgramChanged);
-  test::ExpectWellFormed(task.Task());
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
 TEST(RemoveNeverExecuted, RemovesBlocksOneAfterTheOtherEachWithItsEntry) {
@@ -121,7 +122,7 @@ TEST(RemoveNeverExecuted, AControlInsideARemovedBlockTakesItsConditionForParking
   EXPECT_EQ(task.ExpressionText(static_cast<int>(ParseInteger(parking.Attribute("Exp")))),
             "ExpCalc('1'EXP)");
   EXPECT_FALSE(outside.Path("PropertyList/AllowParking"));
-  test::ExpectWellFormed(task.Task());
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
 TEST(RemoveNeverExecuted, ABlockWithoutEndTakesEveryOperationAfterIt) {
@@ -138,7 +139,7 @@ TEST(RemoveNeverExecuted, TheFirstElseOfARemovedIfTakesItsPlace) {
   task.Run();
   EXPECT_EQ(task.Shape(), (Shape{"If #2", "Update sometimes", "Else", "Update otherwise", "End"}));
   EXPECT_EQ(task.LogCodes(), std::vector<int>{kNonExecutedRemoved});
-  test::ExpectWellFormed(task.Task());
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
 TEST(RemoveNeverExecuted, ANeverTrueElseSegmentGoesAloneAndTheIfStaysClosed) {
@@ -149,7 +150,7 @@ TEST(RemoveNeverExecuted, ANeverTrueElseSegmentGoesAloneAndTheIfStaysClosed) {
   EXPECT_EQ(task.Shape(),
             (Shape{"If #2", "Update a", "Else", "Update otherwise", "End", "Update after"}));
   EXPECT_EQ(task.LogCodes(), std::vector<int>{kNonExecutedRemoved});
-  test::ExpectWellFormed(task.Task());
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
 TEST(RemoveNeverExecuted, StopsRemovingBlocksAfterAHundredSweeps) {
