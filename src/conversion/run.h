@@ -2,13 +2,12 @@
 // globals, so two runs in one process never see each other.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <chrono>
 
 #include "log/log_entries.h"
 #include "refinements/control_name_lists.h"

@@ -1,0 +1,29 @@
+// Generated handlers: finding or creating a logic unit of a given kind, and the pieces that
+// make a unit a handler of the global Zoom event.
+#pragma once
+
+#include <string_view>
+
+#include "conversion/run.h"
+#include "xml/document.h"
+
+namespace tavelin {
+
+// With `search` set, returns the first unit of `taskLogic` with that Level and Type and, for a
+// non-blank `name`, that TXT (a Zoom handler must also be triggered by internal event 32); a
+// blank name finds only Record and Task units. Otherwise, or when none is found, appends a
+// new unit (node mark 17), logs "New Handler created" for it and returns it.
+xml::Node FindOrCreateHandler(ConversionRun& run, xml::Node taskLogic, std::string_view level,
+                              std::string_view type, bool search, std::string_view name);
+
+// The largest `id` among the children of `taskLogic` (non-numbers count as 0); 0 for none.
+int GetLastLogicUnitId(xml::Node taskLogic);
+
+// Makes `unit` a handler of the run's global Zoom event; with the Zoom-handler-propagate
+// setting on "Yes" the unit propagates.
+void SetZoomEventTrigger(const ConversionRun& run, xml::Node unit);
+
+// Appends a line that raises the platform's Next Field event (internal event 63).
+void AppendNextFieldRaise(xml::Node logicLines);
+
+}  // namespace tavelin

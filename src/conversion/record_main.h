@@ -1,0 +1,26 @@
+// The Record Main conversion: the operations between two control selects move into the
+// Control Verification handlers of the controls around them (forward copies in order,
+// backward copies mirrored), Zoom operations into handlers of the global Zoom event.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "conversion/run.h"
+#include "xml/document.h"
+
+namespace tavelin {
+
+// Converts the Record Main of one task; afterwards deletes the task's Level-M unit.
+void ConvertRecordMain(ConversionRun& run, int programNo, int taskNo, xml::Node taskLogic);
+
+// Distributes the lines of one segment (the Record Main lines strictly between the control
+// selects of `currentName` and `nextName`, data-view lines left out) into handlers.
+void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo, xml::Node taskLogic,
+                              const std::string& nextName, const std::string& currentName,
+                              const std::vector<xml::Node>& segmentLines);
+
+// Pass 11: ConvertRecordMain on one work item.
+void RecordMainConversionPass(ConversionRun& run, TaskWorkItem& item);
+
+}  // namespace tavelin
