@@ -1,0 +1,139 @@
+#include "repository/tables.h"
+
+namespace tavelin {
+
+namespace {
+
+constexpr int kLettersInAlphabet = 26;
+constexpr int kTwoLetterNames = kLettersInAlphabet * kLettersInAlphabet;  // 676
+constexpr int kThreeLetterNames = kTwoLetterNames * kLettersInAlphabet;   // 17576
+
+char letter(int k) {
+  return static_cast<char>('@' + k);
+}
+int ceilDiv(int n, int d) {
+  return (n + d - 1) / d;
+}
+
+uint16_t toWord(int value) {
+  return value < 0 || value > 0xFFFF ? 0 : static_cast<uint16_t>(value);
+}
+
+}  // namespace
+
+int TaskPropertyIndex(std::string_view name) {
+  for (std::size_t i = 0; i < kTaskPropertyNames.size(); ++i)
+    if (kTaskPropertyNames[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+std::string ColumnLetters(int n) {
+  if (n < 1 || n > kThreeLetterNames) return {};
+  if (n <= kLettersInAlphabet) return std::string(1, letter(n));
+  if (n <= kTwoLetterNames)
+    return {letter(ceilDiv(n, kLettersInAlphabet)), letter((n - 1) % kLettersInAlphabet + 1)};
+  int c = (n - 1) % kTwoLetterNames + 1;
+  return {letter(ceilDiv(n, kTwoLetterNames)), letter(ceilDiv(c, kLettersInAlphabet)),
+          letter((c - 1) % kLettersInAlphabet + 1)};
+}
+
+// ---------------------------------------------------------------------------------------
+// Life cycle
+
+void Repository::StartRun() {
+  InitModels();
+  InitTables();
+  Programs.clear();
+  InitPrograms();
+  Reading = TaskReaderState{};
+}
+
+void Repository::InitModels() {
+  Models.assign(1, TModel{});
+  Model_Properties.clear();
+  SubModel_Properties.clear();
+  ForgetIndexes();
+}
+
+void Repository::InitTables() {
+  Tables.assign(1, TTable{});
+  Table_Fields.clear();
+  Table_Field_Properties.clear();
+  ForgetIndexes();
+}
+
+void Repository::InitPrograms() {
+  for (TProgram& program : Programs) program = TProgram{};
+  Tasks.assign(1, TTask{});
+  Expressions.clear();
+  Expression_Ids.clear();
+  Expression_Usages.clear();
+  Virtual_Fields.clear();
+  Virtual_Field_Properties.clear();
+  IOFiles.clear();
+  Operation_Selects.clear();
+  Operation_Updates.clear();
+  Operation_Verifies.clear();
+  Operation_Evaluates.clear();
+  Operation_Blocks.clear();
+  Operation_Links.clear();
+  Operation_Calls.clear();
+  Operation_Call_Arguments.clear();
+  Operation_Raise_Events.clear();
+  Raise_Event_Arguments.clear();
+  Operation_Invokes.clear();
+  Invoke_Arguments.clear();
+  Operation_FormIOs.clear();
+  Operation_FormIO_Inputs.clear();
+  Break_Levels.clear();
+  SQL_Input_Arguments.clear();
+  SQL_Output_Arguments.clear();
+  Displays.clear();
+  Display_Items.clear();
+  Display_Item_Properties.clear();
+  Reading.TaskNo = -1;
+  Reading.PreviousLevel = 0;
+  Reading.Nesting.Clear();
+  Reading.Task = TaskReadingState{};
+  ForgetIndexes();
+}
+
+void Repository::SetProgramArrays() {
+  int highest = 0;
+  for (std::size_t i = 1; i < Tasks.size(); ++i)
+    if (Tasks[i].TaskNo != 0) highest = static_cast<int>(i);
+  Tasks.resize(static_cast<std::size_t>(highest) + 1);
+  Tasks.shrink_to_fit();
+}
+
+void Repository::ForgetIndexes() const {
+  indexes_ = Indexes{};
+}
+
+// ---------------------------------------------------------------------------------------
+// Reference conversion
+
+int Repository::ComponentNumber(int comp, bool exportMode) {
+  if (exportMode) return comp == -1 ? 0 : comp;
+  return comp > 0 ? comp : 0;
+}
+
+uint16_t Repository::ModelIdxFromReference(int obj, int component, bool exportMode) const {
+  if (exportMode) return toWord(obj);
+  if (obj == 0 || component != 0) return 0;
+  for (std::size_t row : indexes_.modelsById.Rows(
+           Models, [](const TModel& m) { return Key1{m.ModelId}; }, Key1{obj}))
+    if (row >= 1) return Models[row].ModelIdx;
+  return 0;
+}
+
+uint16_t Repository::TableIdxFromReference(int obj, int component, bool exportMode) const {
+  if (exportMode) return toWord(obj);
+  if (obj == 0 || component != 0) return 0;
+  for (std::size_t row : indexes_.tablesById.Rows(
+           Tables, [](const TTable& t) { return Key1{t.TableId}; }, Key1{obj}))
+    if (row >= 1) return Tables[row].TableIdx;
+  return 0;
+}
+
+}  // namespace tavelin
