@@ -11,6 +11,7 @@
 
 #include "log/log_entries.h"
 #include "refinements/control_name_lists.h"
+#include "refinements/new_handler_entry_index.h"
 #include "refinements/recompute_list.h"
 #include "repository/tables.h"
 #include "shell/settings.h"
@@ -60,8 +61,9 @@ struct ConversionRun {
   std::vector<TLogData_ViewBy> ProgramStatusList;
 
   // Per-program lists of the refinement passes.
-  ControlNameLists ControlNames;  // TFixedControlName, TCtrl
-  RecomputeList Recompute;        // TRecompute
+  ControlNameLists ControlNames;           // TFixedControlName, TCtrl
+  RecomputeList Recompute;                 // TRecompute
+  NewHandlerEntryIndex NewHandlerEntries;  // withdrawal of empty generated handlers' entries
 
   // The clock of the last-update-date pass; tests set it.
   std::function<std::chrono::system_clock::time_point()> Clock = [] {
