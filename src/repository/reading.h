@@ -1,0 +1,67 @@
+// Small helpers the readers share for pulling values out of elements.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "repository/tables.h"
+#include "xml/document.h"
+#include "xml/text.h"
+
+namespace tavelin {
+
+struct ConversionRun;
+
+namespace reading {
+
+// The value of the first child of that name (any case): its first attribute.
+inline std::string_view ChildValue(xml::Node parent, std::string_view childName) {
+  return parent.FirstChildByName(childName).Value();
+}
+
+// The value of the first attribute whose name equals `name` without regard to case.
+inline std::string_view AttributeAnyCase(xml::Node element, std::string_view name) {
+  for (int i = 0, n = element.AttributeCount(); i < n; ++i)
+    if (EqualsIgnoreCase(element.AttributeName(i), name)) return element.AttributeValue(i);
+  return {};
+}
+
+inline bool HasAttributeAnyCase(xml::Node element, std::string_view name) {
+  for (int i = 0, n = element.AttributeCount(); i < n; ++i)
+    if (EqualsIgnoreCase(element.AttributeName(i), name)) return true;
+  return false;
+}
+
+// A char field: the first character of the value, or a space when it is empty.
+inline char FirstChar(std::string_view value) {
+  return value.empty() ? ' ' : value.front();
+}
+
+// A text[N] field.
+inline std::string Text(std::string_view value, std::size_t width) {
+  return TruncateCodePoints(value, width);
+}
+
+// A computed number stored in a 16-bit field: 0 outside 0..65535.
+inline uint16_t Word(int64_t value) {
+  return value < 0 || value > 0xFFFF ? 0 : static_cast<uint16_t>(value);
+}
+
+// The program and task numbers of the task being read, as the records store them.
+inline uint16_t ProgramKey(const Repository& repo) {
+  return Word(repo.Reading.ProgramNo);
+}
+inline uint16_t TaskKey(const Repository& repo) {
+  return Word(repo.Reading.Task.TaskNo);
+}
+
+// A model reference (attributes obj and comp of a Model element) as (ModelIdx, ModelComp).
+struct ModelRef {
+  uint16_t ModelIdx = 0;
+  uint16_t ModelComp = 0;
+};
+ModelRef ReadModelReference(const ConversionRun& run, xml::Node model);
+
+}  // namespace reading
+}  // namespace tavelin
