@@ -13,6 +13,7 @@
 #include "refinements/control_name_lists.h"
 #include "refinements/new_handler_entry_index.h"
 #include "refinements/recompute_list.h"
+#include "refinements/zoom_control_index.h"
 #include "repository/tables.h"
 #include "shell/settings.h"
 #include "shell/user_interface.h"
@@ -64,6 +65,7 @@ struct ConversionRun {
   ControlNameLists ControlNames;           // TFixedControlName, TCtrl
   RecomputeList Recompute;                 // TRecompute
   NewHandlerEntryIndex NewHandlerEntries;  // withdrawal of empty generated handlers' entries
+  ZoomControlIndex ZoomControls;           // look-ups of the Select Program pass
 
   // The clock of the last-update-date pass; tests set it.
   std::function<std::chrono::system_clock::time_point()> Clock = [] {
