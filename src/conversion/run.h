@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/generated_expressions.h"
 #include "log/log_entries.h"
 #include "refinements/control_name_lists.h"
 #include "refinements/new_handler_entry_index.h"
@@ -66,6 +67,9 @@ struct ConversionRun {
   RecomputeList Recompute;                 // TRecompute
   NewHandlerEntryIndex NewHandlerEntries;  // withdrawal of empty generated handlers' entries
   ZoomControlIndex ZoomControls;           // look-ups of the Select Program pass
+
+  // Expressions written by this run, by task and text (conditions of moved operations).
+  GeneratedExpressionIndex GeneratedExpressions;
 
   // The clock of the last-update-date pass; tests set it.
   std::function<std::chrono::system_clock::time_point()> Clock = [] {

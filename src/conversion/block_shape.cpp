@@ -1,0 +1,48 @@
+#include "conversion/block_shape.h"
+
+#include "conversion/task_logic.h"
+
+namespace tavelin {
+
+LineKind KindOfLine(xml::Node logicLine) {
+  xml::Node operation = OperationOf(logicLine);
+  if (!operation) return LineKind::Remark;
+  const std::string_view kind = operation.Name();
+  if (kind == kRemark) return LineKind::Remark;
+  if (kind == kEndBlock) return LineKind::EndBlock;
+  if (kind != kBlock) return LineKind::Other;
+  const std::string_view type = operation.Attribute(kType);
+  if (type == kBlockIf) return LineKind::If;
+  if (type == kBlockElse) return LineKind::Else;
+  return LineKind::Other;
+}
+
+BlockShape ShapeOfLines(const std::vector<xml::Node>& lines) {
+  BlockShape shape;
+  const int count = static_cast<int>(lines.size());
+  shape.Kinds.reserve(count);
+  shape.BlockEnd.assign(count, -1);
+  shape.OwnerIf.assign(count, -1);
+  std::vector<int> openIfs;
+  for (int i = 0; i < count; ++i) {
+    const LineKind kind = KindOfLine(lines[i]);
+    shape.Kinds.push_back(kind);
+    if (kind == LineKind::If) {
+      openIfs.push_back(i);
+    } else if (kind == LineKind::Else || kind == LineKind::EndBlock) {
+      if (openIfs.empty()) {
+        shape.WellFormed = false;
+        continue;
+      }
+      shape.OwnerIf[i] = openIfs.back();
+      if (kind == LineKind::EndBlock) {
+        shape.BlockEnd[openIfs.back()] = i;
+        openIfs.pop_back();
+      }
+    }
+  }
+  if (!openIfs.empty()) shape.WellFormed = false;
+  return shape;
+}
+
+}  // namespace tavelin

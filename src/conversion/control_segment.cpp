@@ -1,0 +1,623 @@
+// DistributeControlSegment: the lines between two control selects go into the Control
+// Verification handlers of the controls around them and into Zoom handlers.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/block_shape.h"
+#include "conversion/conditions.h"
+#include "conversion/handlers.h"
+#include "conversion/record_main.h"
+#include "conversion/task_logic.h"
+#include "log/log_entries.h"
+#include "xml/text.h"
+
+namespace tavelin {
+
+namespace {
+
+constexpr std::string_view kZoomAfter = "J";
+constexpr std::string_view kZoomBefore = "Z";
+constexpr std::string_view kForward = "F";
+constexpr std::string_view kBackward = "B";
+constexpr std::string_view kCombined = "C";
+constexpr std::string_view kVerify = "STP";
+constexpr std::string_view kVerifyErrorMode = "E";
+constexpr std::string_view kRemarkTypeOfComment = "2";
+
+// One line of the segment.
+struct TLogicToConvert {
+  int OperationNumber = 0;
+  xml::Node Line;
+  std::string OperationName;
+  bool Removed = false;
+  std::string ForwardDirection;
+  std::string BackwardDirection;
+  bool ZoomAfter = false;
+  bool ZoomBefore = false;
+  std::vector<int> AttachedRemarks;  // indexes of the remark lines, in order
+  bool MovedToZoomHandler = false;
+  bool IsVerifyError = false;
+  bool IsLastVerifyError = false;
+};
+
+// The last Verify Error of the segment and whether the Verify Revert rule applies.
+struct VerifyScan {
+  int LastIndex = -1;
+  std::string Direction;  // v
+  bool RuleApplies = false;
+};
+
+struct Segment {
+  ConversionRun& Run;
+  int ProgramNo;
+  int TaskNo;
+  xml::Node TaskLogic;
+  const std::string& NextName;
+  const std::string& CurrentName;
+  const std::vector<xml::Node>& Lines;
+  BlockShape Shape;
+  std::vector<TLogicToConvert> Entries = {};
+  VerifyScan Verify = {};
+  xml::Node ForwardUnit = {};
+  xml::Node ForwardLines = {};
+  int ForwardCountBefore = 0;  // c0
+  xml::Node BackwardUnit = {};
+  xml::Node BackwardLines = {};
+  int BackwardInserted = 0;  // lines inserted at the top of the backward handler
+};
+
+std::string_view operationChildVal(xml::Node line, std::string_view child) {
+  return ChildVal(OperationOf(line), child);
+}
+
+bool isActive(const TLogicToConvert& entry) {
+  return !entry.Removed && !entry.ZoomAfter && !entry.ZoomBefore;
+}
+
+bool isZoomModifier(std::string_view modifier) {
+  return modifier == kZoomAfter || modifier == kZoomBefore;
+}
+
+void setZoomFlag(TLogicToConvert& entry, std::string_view modifier) {
+  if (modifier == kZoomAfter)
+    entry.ZoomAfter = true;
+  else
+    entry.ZoomBefore = true;
+}
+
+bool hasSameZoomFlag(const TLogicToConvert& entry, const TLogicToConvert& block) {
+  return (block.ZoomAfter && entry.ZoomAfter) || (block.ZoomBefore && entry.ZoomBefore);
+}
+
+void buildEntries(Segment& seg) {
+  seg.Entries.resize(seg.Lines.size());
+  for (std::size_t i = 0; i < seg.Lines.size(); ++i) {
+    TLogicToConvert& entry = seg.Entries[i];
+    entry.Line = seg.Lines[i];
+    entry.OperationNumber = entry.Line.OperationNumber();
+    entry.OperationName = std::string(OperationKind(entry.Line));
+  }
+}
+
+void logUnreachable(Segment& seg, int index) {
+  const TLogicToConvert& entry = seg.Entries[index];
+  LogUnreachableOperationRemoved(seg.Run, entry.OperationNumber, entry.OperationName);
+}
+
+// --- Zoom operations.
+
+// A Zoom After operation must be preceded in the segment by remarks only; a Zoom Before
+// operation (or its whole block) must be followed by remarks only.
+bool onlyRemarksBeside(const Segment& seg, std::string_view modifier, int index) {
+  const auto& kinds = seg.Shape.Kinds;
+  if (modifier == kZoomAfter) {
+    for (int i = 0; i < index; ++i)
+      if (kinds[i] != LineKind::Remark) return false;
+    return true;
+  }
+  const int start = kinds[index] == LineKind::If ? seg.Shape.BlockEnd[index] : index;
+  for (int i = start + 1; i < static_cast<int>(kinds.size()); ++i)
+    if (kinds[i] != LineKind::Remark) return false;
+  return true;
+}
+
+void removeRange(Segment& seg, int from, int to) {
+  for (int i = from; i <= to; ++i) seg.Entries[i].Removed = true;
+}
+
+// A line inside a Zoom block runs on Zoom unless it is bound to another flow: a modifier
+// F, J or Z, or the backward direction. An If of such a flow can never run on Zoom, and
+// neither can what it encloses. Else and END_BLK lines follow their If, so that what is
+// copied into the Zoom handler is always whole blocks.
+bool runsOnZoom(const Segment& seg, int index) {
+  const std::string_view modifier = operationChildVal(seg.Lines[index], "Modifier");
+  const std::string_view direction = operationChildVal(seg.Lines[index], "Direction");
+  return modifier != kForward && !isZoomModifier(modifier) && direction != kBackward;
+}
+
+void flagZoomBlock(Segment& seg, int blockIndex, std::string_view modifier) {
+  const int blockEnd = seg.Shape.BlockEnd[blockIndex];
+  setZoomFlag(seg.Entries[blockIndex], modifier);
+  setZoomFlag(seg.Entries[blockEnd], modifier);
+  for (int i = blockIndex + 1; i < blockEnd; ++i) {
+    const LineKind kind = seg.Shape.Kinds[i];
+    if (kind == LineKind::Else || kind == LineKind::EndBlock) {
+      const TLogicToConvert& owner = seg.Entries[seg.Shape.OwnerIf[i]];
+      if (owner.ZoomAfter || owner.ZoomBefore) setZoomFlag(seg.Entries[i], modifier);
+      continue;
+    }
+    if (runsOnZoom(seg, i)) {
+      setZoomFlag(seg.Entries[i], modifier);
+      continue;
+    }
+    if (kind != LineKind::If) continue;
+    removeRange(seg, i, seg.Shape.BlockEnd[i]);
+    logUnreachable(seg, i);
+    i = seg.Shape.BlockEnd[i];
+  }
+}
+
+void markZoomOperations(Segment& seg) {
+  for (int k = 0; k < static_cast<int>(seg.Entries.size()); ++k) {
+    TLogicToConvert& entry = seg.Entries[k];
+    const LineKind kind = seg.Shape.Kinds[k];
+    // Else and END_BLK lines belong to their If; a line removed with its block is done.
+    if (entry.Removed || kind == LineKind::Else || kind == LineKind::EndBlock) continue;
+    const std::string_view modifier = operationChildVal(entry.Line, "Modifier");
+    if (!isZoomModifier(modifier)) continue;
+    const bool reachable = !(modifier == kZoomBefore && IsBlank(seg.NextName)) &&
+                           onlyRemarksBeside(seg, modifier, k);
+    if (reachable && kind == LineKind::If) {
+      flagZoomBlock(seg, k, modifier);
+    } else if (reachable) {
+      setZoomFlag(entry, modifier);
+    } else {
+      removeRange(seg, k, kind == LineKind::If ? seg.Shape.BlockEnd[k] : k);
+      logUnreachable(seg, k);
+    }
+  }
+}
+
+// --- Verify Error scan.
+
+void scanVerifyErrors(Segment& seg) {
+  for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
+    TLogicToConvert& entry = seg.Entries[i];
+    if (!isActive(entry) || entry.OperationName != kVerify) continue;
+    if (OperationOf(entry.Line).Attribute("Mode") != kVerifyErrorMode) continue;
+    entry.IsVerifyError = true;
+    seg.Verify.LastIndex = i;
+  }
+  if (seg.Verify.LastIndex < 0) return;
+  TLogicToConvert& last = seg.Entries[seg.Verify.LastIndex];
+  last.IsLastVerifyError = true;
+  std::string v(operationChildVal(last.Line, "Direction"));
+  if (v == kCombined) {
+    if (!seg.Run.CombineBackward)
+      v = kForward;
+    else if (!seg.Run.CombineForward)
+      v = kBackward;
+  }
+  seg.Verify.Direction = v;
+  seg.Verify.RuleApplies = GetVerifyErrorMode(seg.Run) == "R";
+}
+
+// --- Directions.
+
+struct Directions {
+  std::string Forward;
+  std::string Backward;
+};
+
+Directions plainDirections(std::string_view d, bool combineForward, bool combineBackward) {
+  if (d == kForward) return {"F", ""};
+  if (d == kBackward) return {"", "B"};
+  if (d == kCombined) return {combineForward ? "F" : "", combineBackward ? "B" : ""};
+  return {};
+}
+
+// The Verify Revert rule: a Verify Error that reverts must find the operations that ran
+// before it undone, so the lines around it also travel the other way.
+Directions verifyRuleDirections(int index, const VerifyScan& scan, std::string_view d,
+                                bool combineForward, bool combineBackward) {
+  const std::string_view v = scan.Direction;
+  const bool vC = v == kCombined, vF = v == kForward, vB = v == kBackward;
+  Directions result;
+  if (index == scan.LastIndex) {
+    if (vC) return {combineForward ? "F" : "", combineBackward ? "B" : ""};
+    if (vF) return {"F", ""};
+    if (vB) return {"", "B"};
+    return result;
+  }
+  if (index < scan.LastIndex) {
+    const bool backward = d == kBackward || (d == kCombined && combineBackward);
+    if (vC || vF) return {std::string(d), backward ? "B" : ""};
+    if (vB) return {(d == kCombined || d == kForward) ? "F" : "", backward ? "B" : ""};
+    return result;
+  }
+  if (d == kForward) {
+    if (vC || vB) return {"F", "F"};
+    if (vF) return {"F", ""};
+  } else if (d == kBackward) {
+    if (vC || vF || vB) return {"", "B"};
+  } else if (d == kCombined) {
+    if (vC || vB) return {combineForward ? "F" : "", combineBackward ? "C" : ""};
+    if (vF) return {combineForward ? "F" : "", combineBackward ? "B" : ""};
+  }
+  return result;
+}
+
+void setDirections(TLogicToConvert& entry, Directions directions) {
+  entry.ForwardDirection = std::move(directions.Forward);
+  entry.BackwardDirection = std::move(directions.Backward);
+}
+
+void assignDirections(Segment& seg) {
+  const bool combineForward = seg.Run.CombineForward;
+  const bool combineBackward = seg.Run.CombineBackward;
+  std::vector<int> openIfs;
+  for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
+    TLogicToConvert& entry = seg.Entries[i];
+    if (!isActive(entry)) continue;
+    const LineKind kind = seg.Shape.Kinds[i];
+    if (kind == LineKind::Remark) continue;
+    // END_BLK and Else lines travel with their If, so copied blocks stay whole.
+    if (kind == LineKind::EndBlock || kind == LineKind::Else) {
+      if (openIfs.empty()) continue;
+      const TLogicToConvert& openIf = seg.Entries[openIfs.back()];
+      entry.ForwardDirection = openIf.ForwardDirection;
+      entry.BackwardDirection = openIf.BackwardDirection;
+      if (kind == LineKind::EndBlock) openIfs.pop_back();
+      continue;
+    }
+    const std::string_view d = operationChildVal(entry.Line, "Direction");
+    if (kind == LineKind::If && d == kCombined)
+      setDirections(entry, {"F", "B"});
+    else if (seg.Verify.RuleApplies)
+      setDirections(entry,
+                    verifyRuleDirections(i, seg.Verify, d, combineForward, combineBackward));
+    else
+      setDirections(entry, plainDirections(d, combineForward, combineBackward));
+    if (kind == LineKind::If) openIfs.push_back(i);
+  }
+}
+
+// --- Pruning of If lines.
+
+// Calls `visit` on the direct lines of the If at `blockIndex`: the lines of its own level
+// that are not removed, nested If lines included, Else lines included only on request.
+template <typename Visit>
+void forEachDirectLine(const Segment& seg, int blockIndex, bool withElseLines, Visit visit) {
+  const int blockEnd = seg.Shape.BlockEnd[blockIndex];
+  for (int i = blockIndex + 1; i < blockEnd; ++i) {
+    const LineKind kind = seg.Shape.Kinds[i];
+    const bool removed = seg.Entries[i].Removed;
+    if (kind == LineKind::If) {
+      if (!removed) visit(i);
+      i = seg.Shape.BlockEnd[i];
+      continue;
+    }
+    if (removed || (kind == LineKind::Else && !withElseLines)) continue;
+    visit(i);
+  }
+}
+
+void clearIfWithoutDirectLines(Segment& seg, int blockIndex) {
+  TLogicToConvert& block = seg.Entries[blockIndex];
+  if (block.ForwardDirection.empty() && block.BackwardDirection.empty()) return;
+  bool forward = false, backward = false;
+  forEachDirectLine(seg, blockIndex, false, [&](int i) {
+    const TLogicToConvert& line = seg.Entries[i];
+    if (line.ForwardDirection == kCombined || line.BackwardDirection == kCombined)
+      forward = backward = true;
+    if (line.ForwardDirection == kForward) forward = true;
+    if (line.BackwardDirection == kBackward) backward = true;
+  });
+  TLogicToConvert& blockEnd = seg.Entries[seg.Shape.BlockEnd[blockIndex]];
+  if (block.ForwardDirection == kForward && !forward) {
+    block.ForwardDirection.clear();
+    blockEnd.ForwardDirection.clear();
+  }
+  if (block.BackwardDirection == kBackward && !backward) {
+    block.BackwardDirection.clear();
+    blockEnd.BackwardDirection.clear();
+  }
+}
+
+void clearDirectionsTheIfDoesNotGo(Segment& seg, int blockIndex) {
+  const TLogicToConvert& block = seg.Entries[blockIndex];
+  const bool ifForward = block.ForwardDirection == kForward;
+  const bool ifBackward = block.BackwardDirection == kBackward;
+  auto clear = [&](int i) {
+    TLogicToConvert& line = seg.Entries[i];
+    if (line.ForwardDirection == kForward && !ifForward) line.ForwardDirection.clear();
+    if (line.BackwardDirection == kBackward && !ifBackward) line.BackwardDirection.clear();
+  };
+  forEachDirectLine(seg, blockIndex, true, [&](int i) {
+    if (seg.Shape.Kinds[i] != LineKind::If) clear(i);
+  });
+  clear(seg.Shape.BlockEnd[blockIndex]);
+}
+
+void pruneIfLines(Segment& seg) {
+  std::vector<int> activeIfs;
+  for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i)
+    if (seg.Shape.Kinds[i] == LineKind::If && isActive(seg.Entries[i])) activeIfs.push_back(i);
+  for (int i : activeIfs) clearIfWithoutDirectLines(seg, i);
+  for (int i : activeIfs) clearDirectionsTheIfDoesNotGo(seg, i);
+}
+
+// --- Attached remarks.
+
+void attachRemarks(Segment& seg) {
+  std::vector<int> pending;
+  for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
+    TLogicToConvert& entry = seg.Entries[i];
+    if (seg.Shape.Kinds[i] != LineKind::Remark) {
+      entry.AttachedRemarks = std::move(pending);
+      pending.clear();
+      continue;
+    }
+    if (operationChildVal(entry.Line, "Type") != kRemarkTypeOfComment) continue;
+    if (IsBlank(operationChildVal(entry.Line, "Text")))
+      pending.clear();
+    else
+      pending.push_back(i);
+  }
+}
+
+// --- Copies into the Control Verification handlers.
+
+void findTargetHandlers(Segment& seg) {
+  if (!IsBlank(seg.CurrentName)) {
+    seg.ForwardUnit = FindOrCreateHandler(seg.Run, seg.TaskLogic, "C", "V", true, seg.CurrentName);
+    seg.ForwardLines = GetOrCreateLogicLines(seg.ForwardUnit);
+    seg.ForwardCountBefore = seg.ForwardLines.ChildCount();
+  }
+  if (!IsBlank(seg.NextName)) {
+    seg.BackwardUnit = FindOrCreateHandler(seg.Run, seg.TaskLogic, "C", "V", true, seg.NextName);
+    seg.BackwardLines = GetOrCreateLogicLines(seg.BackwardUnit);
+  }
+}
+
+void adjustCopiedOperation(const Segment& seg, xml::Node copiedLine, const std::string& direction,
+                           bool isVerifyError) {
+  xml::Node operation = OperationOf(copiedLine);
+  if (xml::Node directionChild = operation.FirstChildByName("Direction"))
+    directionChild.SetAttribute(kVal, direction);
+  if (isVerifyError) operation.SetAttribute("Mode", GetVerifyErrorMode(seg.Run));
+}
+
+void copyForward(Segment& seg, const TLogicToConvert& entry) {
+  for (int remark : entry.AttachedRemarks) seg.ForwardLines.AppendCopy(seg.Entries[remark].Line);
+  xml::Node copy = seg.ForwardLines.AppendCopy(entry.Line);
+  adjustCopiedOperation(seg, copy, entry.ForwardDirection, entry.IsVerifyError);
+}
+
+// An open block of the backward handler: its start (the If, or its latest Else), the lines
+// inserted since that start, and all lines inserted inside the block.
+struct OpenBackwardBlock {
+  int Start = 0;
+  int SinceStart = 0;
+  int Total = 0;
+};
+
+// The backward handler shows the segment mirrored: each line goes to the top of its level,
+// while If, Else and END_BLK lines keep enclosing the lines they enclosed.
+void copyBackward(Segment& seg, const TLogicToConvert& entry, LineKind kind,
+                  std::vector<OpenBackwardBlock>& open) {
+  const bool closesPart = kind == LineKind::Else || kind == LineKind::EndBlock;
+  auto insertionIndex = [&]() {
+    if (open.empty()) return 0;
+    const OpenBackwardBlock& top = open.back();
+    return closesPart ? top.Start + top.SinceStart + 1 : top.Start + 1;
+  };
+  auto insert = [&](xml::Node line) {
+    const int index = insertionIndex();
+    xml::Node copy = seg.BackwardLines.InsertCopy(index, line);
+    ++seg.BackwardInserted;
+    if (!open.empty()) ++open.back().SinceStart, ++open.back().Total;
+    return std::pair{copy, index};
+  };
+  auto [copy, position] = insert(entry.Line);
+  for (auto remark = entry.AttachedRemarks.rbegin(); remark != entry.AttachedRemarks.rend();
+       ++remark) {
+    const int index = insert(seg.Entries[*remark].Line).second;
+    if (index <= position) ++position;
+  }
+  adjustCopiedOperation(seg, copy, entry.BackwardDirection, entry.IsVerifyError);
+  if (kind == LineKind::If) {
+    open.push_back({position, 0, 0});
+  } else if (kind == LineKind::Else && !open.empty()) {
+    open.back().Start = position;
+    open.back().SinceStart = 0;
+  } else if (kind == LineKind::EndBlock && !open.empty()) {
+    const int inside = open.back().Total;
+    open.pop_back();
+    // The lines of a closed block count for the block around it, Else parts included.
+    if (!open.empty()) open.back().SinceStart += inside, open.back().Total += inside;
+  }
+}
+
+void copyIntoVerificationHandlers(Segment& seg) {
+  std::vector<OpenBackwardBlock> open;
+  for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
+    const TLogicToConvert& entry = seg.Entries[i];
+    if (!isActive(entry)) continue;
+    if (!entry.ForwardDirection.empty() && seg.ForwardLines) copyForward(seg, entry);
+    if (!entry.BackwardDirection.empty() && seg.BackwardLines)
+      copyBackward(seg, entry, seg.Shape.Kinds[i], open);
+  }
+}
+
+// --- Zoom handlers.
+
+void setOrAddChildVal(xml::Node operation, std::string_view child, std::string_view value) {
+  xml::Node element = operation.FirstChildByName(child);
+  if (!element) element = operation.AppendChild(child);
+  element.SetAttribute(kVal, value);
+}
+
+void copyZoomOperation(Segment& seg, int index, xml::Node handler, xml::Node handlerLines) {
+  TLogicToConvert& entry = seg.Entries[index];
+  for (int remark : entry.AttachedRemarks) handlerLines.AppendCopy(seg.Entries[remark].Line);
+  xml::Node copy = OperationOf(handlerLines.AppendCopy(entry.Line));
+  setOrAddChildVal(copy, "Modifier", "B");
+  // The handler runs on Zoom whichever way the cursor came.
+  setOrAddChildVal(copy, "Direction", "C");
+  xml::Node condition = OperationOf(entry.Line).FirstChildByName("Condition");
+  if (condition && !condition.Attribute("Exp").empty()) {
+    AddConditionToOperation(seg.Run, seg.ProgramNo, seg.TaskNo, handler, false, condition);
+    xml::Node copiedCondition = copy.FirstChildByName("Condition");
+    if (copiedCondition.AttributeCount() > 0 && copiedCondition.AttributeName(0) == "Exp")
+      copiedCondition.RemoveAttribute("Exp");
+    copiedCondition.SetAttribute(kVal, "Y");
+  }
+  entry.MovedToZoomHandler = true;
+}
+
+void copyZoomBlock(Segment& seg, int blockIndex, xml::Node handler, xml::Node handlerLines) {
+  const int blockEnd = seg.Shape.BlockEnd[blockIndex];
+  bool hasElse = false;
+  for (int i = blockIndex + 1; i < blockEnd && !hasElse; ++i)
+    hasElse = seg.Shape.Kinds[i] == LineKind::Else;
+  const TLogicToConvert& block = seg.Entries[blockIndex];
+  // Without an Else part the block's condition becomes the handler's; with one the whole
+  // block is copied, condition and all.
+  xml::Node condition = OperationOf(block.Line).FirstChildByName("Condition");
+  if (!hasElse && condition)
+    AddConditionToOperation(seg.Run, seg.ProgramNo, seg.TaskNo, handler, false, condition);
+  const int from = hasElse ? blockIndex : blockIndex + 1;
+  const int to = hasElse ? blockEnd : blockEnd - 1;
+  auto isCopied = [&](int i) {
+    return i >= from && i <= to && !seg.Entries[i].Removed && hasSameZoomFlag(seg.Entries[i], block);
+  };
+  for (int i = from; i <= to; ++i) {
+    if (!isCopied(i)) continue;
+    // A remark that is itself copied as a line of the block is not copied twice.
+    for (int remark : seg.Entries[i].AttachedRemarks)
+      if (!isCopied(remark)) handlerLines.AppendCopy(seg.Entries[remark].Line);
+    handlerLines.AppendCopy(seg.Entries[i].Line);
+  }
+  for (int i = blockIndex; i <= blockEnd; ++i) seg.Entries[i].MovedToZoomHandler = true;
+}
+
+void moveIntoZoomHandlers(Segment& seg) {
+  const ConversionSettings& settings = seg.Run.Settings;
+  for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
+    const TLogicToConvert& entry = seg.Entries[i];
+    if (entry.Removed || entry.MovedToZoomHandler) continue;
+    if (!entry.ZoomAfter && !entry.ZoomBefore) continue;
+    const bool zoomAfter = entry.ZoomAfter;
+    const std::string& name = zoomAfter ? seg.CurrentName : seg.NextName;
+    if (IsBlank(name)) continue;
+    xml::Node handler = FindOrCreateHandler(seg.Run, seg.TaskLogic, "H", "U", true, name);
+    SetZoomEventTrigger(seg.Run, handler);
+    xml::Node handlerLines = GetOrCreateLogicLines(handler);
+    if (seg.Shape.Kinds[i] == LineKind::If)
+      copyZoomBlock(seg, i, handler, handlerLines);
+    else
+      copyZoomOperation(seg, i, handler, handlerLines);
+    if ((zoomAfter && settings.AddNextFieldToZoomAfter) ||
+        (!zoomAfter && settings.AddNextFieldToZoomBefore))
+      AppendNextFieldRaise(handlerLines);
+  }
+}
+
+// --- Enclosing blocks for the Verify rule.
+
+xml::Node newEnclosingBlockLine(xml::Node lines, int index, std::string_view direction) {
+  xml::Node block = lines.InsertChild(index, kLogicLine).AppendChild(kBlock);
+  block.AddAttribute(kType, kBlockIf);
+  block.AppendChild("Condition").AddAttribute(kVal, "Y");
+  block.AppendChild("Modifier").AddAttribute(kVal, "B");
+  block.AppendChild("Direction").AddAttribute(kVal, direction);
+  return block;
+}
+
+// Whether the copies of one way already are a single block: the first copied operation an
+// If going that way and the last one an END_BLK.
+bool copiesAreOneBlock(const Segment& seg, bool forward) {
+  int first = -1, last = -1;
+  for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
+    const TLogicToConvert& entry = seg.Entries[i];
+    const std::string& direction = forward ? entry.ForwardDirection : entry.BackwardDirection;
+    if (!isActive(entry) || seg.Shape.Kinds[i] == LineKind::Remark || direction.empty()) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  if (first < 0) return false;
+  const std::string& firstDirection =
+      forward ? seg.Entries[first].ForwardDirection : seg.Entries[first].BackwardDirection;
+  return seg.Shape.Kinds[first] == LineKind::If && firstDirection == (forward ? "F" : "B") &&
+         seg.Shape.Kinds[last] == LineKind::EndBlock;
+}
+
+bool someActiveLineGoes(const Segment& seg, int from, int to, bool forward,
+                        std::string_view a, std::string_view b) {
+  for (int i = from; i < to; ++i) {
+    const TLogicToConvert& entry = seg.Entries[i];
+    if (!isActive(entry)) continue;
+    const std::string& direction = forward ? entry.ForwardDirection : entry.BackwardDirection;
+    if (direction == a || direction == b) return true;
+  }
+  return false;
+}
+
+void encloseForVerifyRule(Segment& seg) {
+  const int e = seg.Verify.LastIndex;
+  if (e < 0) return;
+  const TLogicToConvert& last = seg.Entries[e];
+  const int count = static_cast<int>(seg.Entries.size());
+  const bool wf = isActive(last) && !last.ForwardDirection.empty() &&
+                  someActiveLineGoes(seg, 0, e, true, "C", "B");
+  if (wf && seg.ForwardLines && CountOperationLines(seg.ForwardLines, false) > 0 &&
+      !copiesAreOneBlock(seg, true)) {
+    // The forward copies start at c0, below what the backward copies of this segment put at
+    // the top when both ways share one handler.
+    const bool shared = seg.ForwardUnit == seg.BackwardUnit;
+    newEnclosingBlockLine(seg.ForwardLines,
+                          seg.ForwardCountBefore + (shared ? seg.BackwardInserted : 0), "F");
+    seg.ForwardLines.AppendChild(kLogicLine).AppendChild(kEndBlock);
+  }
+  const bool wb = isActive(last) && !last.BackwardDirection.empty() &&
+                  someActiveLineGoes(seg, e + 1, count, false, "C", "F");
+  if (wb && seg.BackwardLines && CountOperationLines(seg.BackwardLines, false) > 0 &&
+      !copiesAreOneBlock(seg, false)) {
+    newEnclosingBlockLine(seg.BackwardLines, 0, "B");
+    // Closes the backward copies only; lines the handler held before stay outside.
+    seg.BackwardLines.InsertChild(seg.BackwardInserted + 1, kLogicLine).AppendChild(kEndBlock);
+  }
+}
+
+}  // namespace
+
+void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo, xml::Node taskLogic,
+                              const std::string& nextName, const std::string& currentName,
+                              const std::vector<xml::Node>& segmentLines) {
+  Segment seg{.Run = run,
+              .ProgramNo = programNo,
+              .TaskNo = taskNo,
+              .TaskLogic = taskLogic,
+              .NextName = nextName,
+              .CurrentName = currentName,
+              .Lines = segmentLines,
+              .Shape = ShapeOfLines(segmentLines)};
+  // Blocks are copied only whole; a segment whose blocks do not open and close inside it
+  // is left alone (the Record Main conversion reports such tasks as too complex).
+  if (!seg.Shape.WellFormed) return;
+  buildEntries(seg);
+  markZoomOperations(seg);
+  scanVerifyErrors(seg);
+  assignDirections(seg);
+  pruneIfLines(seg);
+  attachRemarks(seg);
+  findTargetHandlers(seg);
+  copyIntoVerificationHandlers(seg);
+  moveIntoZoomHandlers(seg);
+  encloseForVerifyRule(seg);
+  run.ProgramChanged = true;
+}
+
+}  // namespace tavelin

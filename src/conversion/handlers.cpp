@@ -1,0 +1,109 @@
+#include "conversion/handlers.h"
+
+#include <algorithm>
+#include <string>
+
+#include "conversion/task_logic.h"
+#include "log/log_entries.h"
+#include "xml/text.h"
+
+namespace tavelin {
+
+namespace {
+
+constexpr std::string_view kZoomEventParent = "32768";
+constexpr std::string_view kZoomTriggerInternalEvent = "32";
+constexpr std::string_view kNextFieldInternalEvent = "63";
+constexpr int kPropagateYes = 1;
+
+xml::Node appendWithValue(xml::Node parent, std::string_view name, std::string_view value) {
+  xml::Node child = parent.AppendChild(name);
+  child.AddAttribute("val", value);
+  return child;
+}
+
+bool isTriggeredByZoom(xml::Node unit) {
+  xml::Node event = unit.FirstChildByName("Event");
+  return ChildVal(event, "EventType") == "I" &&
+         ChildVal(event, "InternalEventID") == kZoomTriggerInternalEvent;
+}
+
+bool isWantedHandler(xml::Node unit, std::string_view level, std::string_view type,
+                     std::string_view name) {
+  if (ChildVal(unit, "Level") != level || ChildVal(unit, "Type") != type) return false;
+  // Units of other levels are never found without a name.
+  if (IsBlank(name)) return level == "R" || level == "T";
+  xml::Node text = unit.FirstChildByName("TXT");
+  if (!text || text.Attribute("val") != name) return false;
+  return !(level == "H" && type == "U") || isTriggeredByZoom(unit);
+}
+
+xml::Node appendNewHandler(xml::Node taskLogic, std::string_view level, std::string_view type,
+                           std::string_view name) {
+  const int id = GetLastLogicUnitId(taskLogic) + 1;
+  xml::Node unit = taskLogic.AppendChild("LogicUnit");
+  unit.AddAttribute("id", std::to_string(id));
+  unit.AddAttribute("propagate", "78");
+  appendWithValue(unit, "Level", level);
+  appendWithValue(unit, "Type", type);
+  appendWithValue(unit, "_DspTemplate", "-1");
+  appendWithValue(unit, "_HeaderPosition", "1");
+  appendWithValue(unit, "Scope", level == "C" ? "S" : "T");
+  appendWithValue(unit, "EngineDirective", "S");
+  appendWithValue(unit, "ShowMessage", "Y");
+  appendWithValue(unit, "Condition", "89");
+  if (!IsBlank(name)) appendWithValue(unit, "TXT", name);
+  xml::Node event = unit.AppendChild("Event");
+  appendWithValue(event, "EventType", "S");
+  event.AppendChild("PublicObject").AddAttribute("comp", "-1");
+  unit.SetMark(kHandlerMark);
+  return unit;
+}
+
+}  // namespace
+
+xml::Node FindOrCreateHandler(ConversionRun& run, xml::Node taskLogic, std::string_view level,
+                              std::string_view type, bool search, std::string_view name) {
+  if (!taskLogic) return {};
+  if (search) {
+    for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling())
+      if (isWantedHandler(unit, level, type, name)) return unit;
+  }
+  xml::Node unit = appendNewHandler(taskLogic, level, type, name);
+  LogNewHandler(run, level, type, std::string(name), unit);
+  return unit;
+}
+
+int GetLastLogicUnitId(xml::Node taskLogic) {
+  int last = 0;
+  for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling())
+    last = std::max(last, static_cast<int>(ParseInt32(unit.Attribute("id"))));
+  return last;
+}
+
+void SetZoomEventTrigger(const ConversionRun& run, xml::Node unit) {
+  if (!unit) return;
+  if (xml::Node oldEvent = unit.FirstChildByName("Event")) oldEvent.Delete();
+  xml::Node event = unit.AppendChild("Event");
+  appendWithValue(event, "EventType", "U");
+  appendWithValue(event, "Parent", kZoomEventParent);
+  xml::Node publicObject = event.AppendChild("PublicObject");
+  publicObject.AddAttribute("comp", "-1");
+  publicObject.AddAttribute("obj", std::to_string(run.GlobalZoomEventNumber));
+  if (run.Settings.ZoomHandlerPropagate == kPropagateYes) unit.SetAttribute("propagate", "89");
+}
+
+void AppendNextFieldRaise(xml::Node logicLines) {
+  if (!logicLines) return;
+  xml::Node raise = logicLines.AppendChild("LogicLine").AppendChild("RaiseEvent");
+  xml::Node event = raise.AppendChild("Event");
+  appendWithValue(event, "EventType", "I");
+  appendWithValue(event, "InternalEventID", kNextFieldInternalEvent);
+  event.AppendChild("PublicObject").AddAttribute("comp", "-1");
+  appendWithValue(raise, "Wait", "78");
+  appendWithValue(raise, "Condition", "Y");
+  appendWithValue(raise, "Modifier", "B");
+  appendWithValue(raise, "Direction", "C");
+}
+
+}  // namespace tavelin

@@ -1,0 +1,141 @@
+#include "conversion/record_main.h"
+
+#include <string_view>
+
+#include "conversion/block_shape.h"
+#include "conversion/operations_before_first_control.h"
+#include "conversion/task_logic.h"
+#include "log/log_entries.h"
+#include "xml/text.h"
+
+namespace tavelin {
+
+namespace {
+
+constexpr std::string_view kOnlineTask = "O";
+
+// A segment between two control selects, ready to be distributed.
+struct SegmentCut {
+  std::string CurrentName;
+  std::string NextName;
+  std::vector<xml::Node> Lines;
+};
+
+// The Record Main cut at its control selects.
+struct RecordMainCut {
+  bool HasControlSelect = false;
+  std::vector<xml::Node> LinesBeforeFirstControl;
+  // Some line before the first control select is an operation (or a plain Select).
+  bool OperationsBeforeFirstControl = false;
+  std::vector<SegmentCut> Segments;
+};
+
+bool isOnlineTask(xml::Node task) {
+  return task.Path("Header/TaskType").Value() == kOnlineTask;
+}
+
+bool hasLevelMUnit(xml::Node taskLogic) {
+  for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling())
+    if (unit.FirstChild().Attribute(kVal) == kLevelM) return true;
+  return false;
+}
+
+bool isDataViewLine(std::string_view kind) {
+  return kind == kSelect || kind == "LNK" || kind == "END_LINK" || kind == "DATAVIEW_SRC";
+}
+
+bool isPassedBeforeFirstControl(std::string_view kind) {
+  return kind == kRemark || kind == "LNK" || kind == "END_LINK" || kind == "DATAVIEW_SRC";
+}
+
+bool isSingleBlankRemark(const std::vector<xml::Node>& lines) {
+  return lines.size() == 1 && OperationKind(lines[0]) == kRemark &&
+         IsBlank(ChildVal(OperationOf(lines[0]), "Text"));
+}
+
+// The control name of a control select line, or nothing when the line is none.
+bool controlSelectName(const ConversionRun& run, int programNo, int taskNo, xml::Node line,
+                       std::string& name) {
+  if (OperationKind(line) != kSelect) return false;
+  xml::Node select = OperationOf(line);
+  const int fieldId = ParseInt32(select.Attribute("FieldID"));
+  const std::string_view variable = select.Attribute("Name");
+  if (!IsControlSelect(run, programNo, taskNo, fieldId, variable)) return false;
+  name = GetSelectControlName(run, programNo, taskNo, fieldId, variable);
+  return true;
+}
+
+void closeSegment(RecordMainCut& cut, SegmentCut& segment) {
+  const bool someName = !IsBlank(segment.CurrentName) || !IsBlank(segment.NextName);
+  if (!segment.Lines.empty() && !isSingleBlankRemark(segment.Lines) && someName)
+    cut.Segments.push_back(std::move(segment));
+}
+
+RecordMainCut cutAtControlSelects(const ConversionRun& run, int programNo, int taskNo,
+                                  xml::Node lines) {
+  RecordMainCut cut;
+  SegmentCut segment;
+  std::string name;
+  for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
+    if (controlSelectName(run, programNo, taskNo, line, name)) {
+      if (cut.HasControlSelect) {
+        segment.NextName = name;
+        closeSegment(cut, segment);
+      }
+      cut.HasControlSelect = true;
+      segment = SegmentCut{name, "", {}};
+      continue;
+    }
+    const std::string_view kind = OperationKind(line);
+    if (!cut.HasControlSelect) {
+      cut.LinesBeforeFirstControl.push_back(line);
+      if (!isPassedBeforeFirstControl(kind)) cut.OperationsBeforeFirstControl = true;
+    } else if (!isDataViewLine(kind)) {
+      segment.Lines.push_back(line);
+    }
+  }
+  if (cut.HasControlSelect) closeSegment(cut, segment);
+  return cut;
+}
+
+// Blocks move into handlers only whole: an If whose END_BLK lies beyond a control select
+// cannot be cut apart without changing what the lines mean.
+bool blocksStayWhole(const RecordMainCut& cut) {
+  if (cut.HasControlSelect && cut.OperationsBeforeFirstControl &&
+      !ShapeOfLines(cut.LinesBeforeFirstControl).WellFormed)
+    return false;
+  for (const SegmentCut& segment : cut.Segments)
+    if (!ShapeOfLines(segment.Lines).WellFormed) return false;
+  return true;
+}
+
+}  // namespace
+
+void ConvertRecordMain(ConversionRun& run, int programNo, int taskNo, xml::Node taskLogic) {
+  if (!taskLogic) return;
+  if (!isOnlineTask(taskLogic.Parent())) {
+    DeleteLevelMUnit(taskLogic);
+    return;
+  }
+  xml::Node lines = GetRecordMainLogicLines(taskLogic);
+  if (!lines || !hasLevelMUnit(taskLogic)) return;
+  RecordMainCut cut = cutAtControlSelects(run, programNo, taskNo, lines);
+  if (!blocksStayWhole(cut)) {
+    // Left as it is, and out of reach of the passes that would strip its Record Main.
+    taskLogic.SetMark(kSkipMark);
+    LogTooComplex(run, programNo, taskNo);
+    return;
+  }
+  if (cut.OperationsBeforeFirstControl)
+    ConvertOperationsBeforeFirstControl(run, programNo, taskNo, taskLogic);
+  for (const SegmentCut& segment : cut.Segments)
+    DistributeControlSegment(run, programNo, taskNo, taskLogic, segment.NextName,
+                             segment.CurrentName, segment.Lines);
+  DeleteLevelMUnit(taskLogic);
+}
+
+void RecordMainConversionPass(ConversionRun& run, TaskWorkItem& item) {
+  ConvertRecordMain(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
+}
+
+}  // namespace tavelin
