@@ -17,6 +17,7 @@
 #include "refinements/zoom_control_index.h"
 #include "repository/tables.h"
 #include "shell/settings.h"
+#include "shell/translation.h"
 #include "shell/user_interface.h"
 #include "xml/document.h"
 
@@ -35,6 +36,8 @@ struct ConversionRun {
   ConversionSettings Settings;
   RunOptions Options;
   UserInterface* Ui = nullptr;
+  // Translates the messages shown to the user; none leaves them English.
+  const Translator* Texts = nullptr;
 
   Repository Repo;
 
@@ -78,6 +81,9 @@ struct ConversionRun {
 
   void ShowMessage(const std::string& text) const {
     if (Ui) Ui->ShowMessage(text);
+  }
+  std::string TranslateText(const std::string& text) const {
+    return Texts ? Texts->TranslateText(text) : text;
   }
 };
 

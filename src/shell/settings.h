@@ -8,7 +8,11 @@ namespace tavelin {
 
 enum CombineInto { kCombineForward = 0, kCombineBackward = 1, kCombineBoth = 2 };
 enum VerifyErrorInto { kVerifyRevert = 0, kVerifyError = 1 };
-enum EmptyFormsInto { kEmptyFormsTaskPrefix = 0, kEmptyFormsNewLogicUnit = 1, kEmptyFormsIgnore = 2 };
+enum EmptyFormsInto {
+  kEmptyFormsTaskPrefix = 0,
+  kEmptyFormsNewLogicUnit = 1,
+  kEmptyFormsIgnore = 2
+};
 enum SortHandlers { kSortGroupByControlName = 0, kSortGroupEventsTogether = 1 };
 
 // List settings hold the selected item index; -1 means no item is selected.
@@ -36,6 +40,8 @@ struct RunOptions {
   bool ProgramsConvertRange = false;       // cbProgramsConvertRange
   std::string RangeFrom;                   // edtProgramConvertRangeFrom
   std::string RangeTo;                     // edtProgramConvertRangeTo
+  // Runs every check and pass but writes nothing: no settings, no destination, no files.
+  bool DryRun = false;
 };
 
 }  // namespace tavelin

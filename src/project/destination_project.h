@@ -1,0 +1,44 @@
+// A destination project: a copy of the source project under a new name and folder, into
+// which the driver writes the converted program files.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "conversion/run.h"
+#include "project/project_descriptor.h"
+
+namespace tavelin {
+
+// The proposed destination for a project file: the project folder's name + "_Converted",
+// beside the project folder.
+struct DestinationProposal {
+  std::string ProjectName;
+  std::string Folder;
+};
+std::optional<DestinationProposal> ProposeDestination(const std::string& importFileName);
+
+// The destination settings of a run, trimmed.
+std::string DestinationProjectNameOf(const RunOptions& options);
+std::filesystem::path DestinationFolderOf(const RunOptions& options);
+
+// Creates the destination's source and exports folders, copies the project-wide files and
+// the descriptor, and renames the descriptor after the new project. Throws
+// std::filesystem::filesystem_error when a folder cannot be created.
+void PrepareDestinationProject(ConversionRun& run, const std::filesystem::path& descriptorFile,
+                               const ProjectDescriptor& descriptor);
+
+// Copies the project-wide files from run.SourceFolder into folder/sourceDirectory and the
+// descriptor into folder. False, after showing the copy error, when the folder is missing or
+// a copy fails; links never lead a copy out of the source folder or into a link's target.
+bool CopyProjectFiles(const ConversionRun& run, const std::filesystem::path& folder,
+                      const std::string& sourceDirectory,
+                      const std::filesystem::path& descriptorFile);
+
+// Writes the copied descriptor as folder/name.ovp with the new ProjectName and sets the same
+// name in the copied ProjProps.xml. True when the renamed descriptor was written.
+bool SetDestinationProjectName(const std::filesystem::path& folder, const std::string& name,
+                               const std::string& descriptorFileName);
+
+}  // namespace tavelin

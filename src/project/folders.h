@@ -1,0 +1,20 @@
+// Folder operations of a run that must never reach outside the folder they are given.
+#pragma once
+
+#include <filesystem>
+
+namespace tavelin {
+
+// Deletes every file of the folder and, with `recursive`, every sub-folder with its
+// contents. A symbolic link is deleted itself; its target is never touched. Returns true;
+// what could not be deleted is left and shows when the caller checks the folder.
+bool DeleteFolderContents(const std::filesystem::path& folder, bool recursive);
+
+// True when both name the same folder or one lies inside the other, after resolving
+// symbolic links and "." and ".." (folders that do not exist yet are compared as written).
+bool FoldersOverlap(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// True when `path` lies inside `folder` (or is it), after resolving symbolic links.
+bool IsInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+}  // namespace tavelin

@@ -1,0 +1,179 @@
+#include "project/run_command.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "project/destination_project.h"
+#include "project/folders.h"
+#include "xml/text.h"
+
+namespace tavelin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kIncorrectFilename = "Incorrect filename!";
+constexpr const char* kProjectNameMissing = "Project name must be defined";
+constexpr const char* kProjectNameTooLong = "Destination project name is limited to 30 characters";
+constexpr const char* kProjectNameNotPlain =
+    "Destination project name must not contain a path separator";
+constexpr const char* kLocationMissing = "Location of destination project must be defined";
+constexpr const char* kLocationOverlapsSource =
+    "Location of destination project must not be the source project's folder, lie inside it "
+    "or contain it";
+constexpr const char* kOverwriteQuestion = "Folder already exists. Continue with overwrite?";
+constexpr const char* kConfirmationCaption = "Confirmation";
+constexpr const char* kDeleteFailed =
+    "A problem occured while trying to delete Location. Check if Location is not locked.";
+constexpr const char* kCreateFailed = "Location folder can not be created.";
+constexpr const char* kFreeSpaceLow = "Destination disk free space is too low.";
+constexpr const char* kWarningCaption = "Warning";
+
+constexpr std::size_t kMaxProjectNameLength = 30;
+constexpr std::chrono::milliseconds kDeletePause(10);
+
+enum class ImportKind { Descriptor, ExportFile, Unknown };
+
+ImportKind importKindOf(const fs::path& file) {
+  std::string extension = ToUpperAscii(file.extension().string());
+  if (extension == ".OVP") return ImportKind::Descriptor;
+  if (extension == ".XML") return ImportKind::ExportFile;
+  return ImportKind::Unknown;
+}
+
+RunResult stop(const ConversionRun& run, const char* message) {
+  run.ShowMessage(run.TranslateText(message));
+  return RunResult::Stopped;
+}
+
+// The folders a destination must keep clear of: the project's own folder and, for a
+// descriptor, the source folder it names.
+std::vector<fs::path> sourceProjectFolders(const fs::path& importFile) {
+  std::error_code error;
+  std::vector<fs::path> folders{fs::absolute(importFile, error).parent_path()};
+  if (importKindOf(importFile) != ImportKind::Descriptor) return folders;
+  try {
+    ProjectDescriptor descriptor = ReadProjectDescriptor(importFile);
+    if (!descriptor.SourceFolder.empty()) folders.push_back(descriptor.SourceFolder);
+  } catch (const std::exception&) {
+    // An unreadable descriptor is reported when the run opens it.
+  }
+  return folders;
+}
+
+bool overlapsSourceProject(const fs::path& destination, const fs::path& importFile) {
+  for (const fs::path& folder : sourceProjectFolders(importFile)) {
+    if (FoldersOverlap(destination, folder)) return true;
+  }
+  return false;
+}
+
+// Empties and removes the folder, twice over with short pauses as a locked file may need;
+// a destination that is itself a link loses only the link.
+bool removeDestinationFolder(const fs::path& folder) {
+  std::error_code error;
+  if (fs::is_symlink(fs::symlink_status(folder, error))) {
+    fs::remove(folder, error);
+  } else {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      DeleteFolderContents(folder, true);
+      std::this_thread::sleep_for(kDeletePause);
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      fs::remove(folder, error);
+      std::this_thread::sleep_for(kDeletePause);
+    }
+  }
+  return !fs::exists(fs::symlink_status(folder, error));
+}
+
+// The destination checks and preparation; nothing is returned when the run may go on.
+std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, const fs::path& importFile,
+                                                  const RunServices& services) {
+  const std::string name = DestinationProjectNameOf(run.Options);
+  if (name.empty()) return stop(run, kProjectNameMissing);
+  if (CountCodePoints(name) > kMaxProjectNameLength) return stop(run, kProjectNameTooLong);
+  // The name becomes a file name in the destination folder.
+  if (name.find_first_of("/\\") != std::string::npos) return stop(run, kProjectNameNotPlain);
+  const fs::path folder = DestinationFolderOf(run.Options);
+  if (folder.empty()) return stop(run, kLocationMissing);
+  // Emptying the destination must never delete the project being converted.
+  if (overlapsSourceProject(folder, importFile)) return stop(run, kLocationOverlapsSource);
+
+  const bool dryRun = run.Options.DryRun;
+  std::error_code error;
+  if (fs::is_directory(folder, error)) {
+    Answer answer = run.Ui ? run.Ui->AskYesNo(run.TranslateText(kConfirmationCaption),
+                                              run.TranslateText(kOverwriteQuestion))
+                           : Answer::No;
+    if (answer != Answer::Yes) return RunResult::Stopped;
+    if (!dryRun && !removeDestinationFolder(folder)) return stop(run, kDeleteFailed);
+  }
+  if (!dryRun) {
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder)) return stop(run, kCreateFailed);
+  }
+  if (!HasEnoughFreeSpace(importFile, folder, services.FreeMegabytes)) {
+    Answer answer = run.Ui ? run.Ui->AskAbortIgnore(run.TranslateText(kWarningCaption),
+                                                    run.TranslateText(kFreeSpaceLow))
+                           : Answer::Abort;
+    if (answer != Answer::Ignore) return RunResult::Stopped;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void SetCombineFlags(ConversionRun& run) {
+  switch (run.Settings.ConvertCombineInto) {
+    case kCombineForward:
+      run.CombineForward = true;
+      run.CombineBackward = false;
+      break;
+    case kCombineBackward:
+      run.CombineForward = false;
+      run.CombineBackward = true;
+      break;
+    case kCombineBoth:
+      run.CombineForward = true;
+      run.CombineBackward = true;
+      break;
+    default:
+      break;  // no item selected: the flags stay as they were
+  }
+}
+
+RunResult RunConversion(ConversionRun& run, RunCommandState& state, const RunServices& services) {
+  if (services.Store && !run.Options.DryRun) SaveUserSettings(*services.Store, run.Settings);
+  if (state.Completed) return RunResult::ShowLog;
+
+  const fs::path importFile(run.Settings.ImportFileName);
+  std::error_code error;
+  // A file of another kind would run nothing and still count as a completed run.
+  const ImportKind kind = importKindOf(importFile);
+  if (!fs::is_regular_file(importFile, error) || kind == ImportKind::Unknown)
+    return stop(run, kIncorrectFilename);
+
+  if (run.Options.ConvertToDestinationFolder) {
+    if (std::optional<RunResult> stopped = prepareDestinationFolder(run, importFile, services))
+      return *stopped;
+  }
+
+  SetCombineFlags(run);
+  if (kind == ImportKind::Descriptor) {
+    OpenProjectDescriptor(run, importFile, services.ProjectDriver);
+  } else {
+    services.ExportFileDriver(run, importFile);
+  }
+
+  if (run.RunAborted) {
+    run.RunAborted = false;
+    return RunResult::Aborted;
+  }
+  state.Completed = true;
+  return RunResult::Completed;
+}
+
+}  // namespace tavelin

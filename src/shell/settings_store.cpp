@@ -1,0 +1,299 @@
+#include "shell/settings_store.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+#include "xml/document.h"
+#include "xml/text.h"
+
+namespace tavelin {
+
+namespace {
+
+constexpr const char* kReadErrorPrefix = "Registry error: Read:";
+constexpr const char* kWriteErrorPrefix = "Registry error: Write:";
+
+// --- The file: "Name=value" lines.
+
+struct StoredLine {
+  std::string text;  // the line as it stands in the file, without its line end
+  std::string_view name() const {
+    std::size_t equals = text.find('=');
+    return equals == std::string::npos ? std::string_view()
+                                       : std::string_view(text).substr(0, equals);
+  }
+  std::string_view encodedValue() const {
+    return std::string_view(text).substr(text.find('=') + 1);
+  }
+};
+
+std::string encodeValue(std::string_view value) {
+  std::string encoded;
+  encoded.reserve(value.size());
+  for (char c : value) {
+    if (c == '\\')
+      encoded += "\\\\";
+    else if (c == '\n')
+      encoded += "\\n";
+    else if (c == '\r')
+      encoded += "\\r";
+    else
+      encoded += c;
+  }
+  return encoded;
+}
+
+std::optional<std::string> decodeValue(std::string_view encoded) {
+  std::string value;
+  value.reserve(encoded.size());
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '\\') {
+      value += encoded[i];
+      continue;
+    }
+    if (++i == encoded.size()) return std::nullopt;
+    switch (encoded[i]) {
+      case '\\':
+        value += '\\';
+        break;
+      case 'n':
+        value += '\n';
+        break;
+      case 'r':
+        value += '\r';
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return value;
+}
+
+// The lines of the settings file; an empty list when it does not exist. Throws when it
+// exists but cannot be read.
+std::vector<StoredLine> readLines(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) {
+    if (error) throw std::runtime_error("settings file cannot be checked");
+    return {};
+  }
+  if (!std::filesystem::is_regular_file(file, error))
+    throw std::runtime_error("settings file is not a file");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("settings file cannot be opened");
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("settings file cannot be read");
+  const std::string content = buffer.str();
+  std::vector<StoredLine> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back({std::move(line)});
+    start = end + 1;
+  }
+  return lines;
+}
+
+const StoredLine* findLine(const std::vector<StoredLine>& lines, std::string_view name) {
+  for (const StoredLine& line : lines) {
+    if (!line.name().empty() && EqualsIgnoreCase(line.name(), name)) return &line;
+  }
+  return nullptr;
+}
+
+std::string joinLines(const std::vector<StoredLine>& lines) {
+  std::string content;
+  for (const StoredLine& line : lines) content += line.text + "\n";
+  return content;
+}
+
+// --- The settings: each name with its kind and the field it loads into.
+
+struct TextSetting {
+  std::string ConversionSettings::*field;
+};
+struct CheckSetting {
+  bool ConversionSettings::*field;
+};
+struct ListSetting {
+  int ConversionSettings::*field;
+  int itemCount;
+};
+
+struct Setting {
+  const char* name;
+  std::variant<TextSetting, CheckSetting, ListSetting> kind;
+};
+
+const Setting kSettings[] = {
+    {"ImportFileName", TextSetting{&ConversionSettings::ImportFileName}},
+    {"GlobalZoomEventName", TextSetting{&ConversionSettings::GlobalZoomEventName}},
+    {"AddNextFieldToZoomAfter", CheckSetting{&ConversionSettings::AddNextFieldToZoomAfter}},
+    {"AddNextFieldToZoomBefore", CheckSetting{&ConversionSettings::AddNextFieldToZoomBefore}},
+    {"ZoomHandlerPropagate", ListSetting{&ConversionSettings::ZoomHandlerPropagate, 2}},
+    {"ConvertCombineInto", ListSetting{&ConversionSettings::ConvertCombineInto, 3}},
+    {"ConvertVerifyErrorInto", ListSetting{&ConversionSettings::ConvertVerifyErrorInto, 2}},
+    {"FixBlankControlNames", CheckSetting{&ConversionSettings::FixBlankControlNames}},
+    {"RemoveNonExecutedOperations", CheckSetting{&ConversionSettings::RemoveNonExecutedOperations}},
+    {"ChangeTheProgramsLastUpdateDate",
+     CheckSetting{&ConversionSettings::ChangeTheProgramsLastUpdateDate}},
+    {"SortEventHandlers", ListSetting{&ConversionSettings::SortEventHandlers, 2}},
+    {"DeleteEmptyHandlers", CheckSetting{&ConversionSettings::DeleteEmptyHandlers}},
+    {"ConvertEmptyForms", ListSetting{&ConversionSettings::ConvertEmptyForms, 3}},
+};
+
+const Setting* findSetting(std::string_view name) {
+  for (const Setting& setting : kSettings) {
+    if (EqualsIgnoreCase(setting.name, name)) return &setting;
+  }
+  return nullptr;
+}
+
+// A check box follows a leading digit: "0" unchecks, any other digit checks; anything else,
+// or a blank value, leaves the box as it was.
+void loadCheck(bool& checked, std::string_view value) {
+  if (IsBlank(value)) return;
+  char first = value.front();
+  if (first < '0' || first > '9') return;
+  checked = first != '0';
+}
+
+// A list selects the stored index, 0 for a value that is not a number, clamped to the last
+// item; a negative index leaves no selection (-1).
+void loadList(int& selected, int itemCount, std::string_view value) {
+  if (IsBlank(value)) return;
+  int index = ParseInt32(value);
+  if (index < 0) index = -1;
+  if (index >= itemCount) index = itemCount - 1;
+  selected = index;
+}
+
+void loadSetting(ConversionSettings& settings, const Setting& setting, std::string_view value) {
+  if (auto* text = std::get_if<TextSetting>(&setting.kind)) {
+    settings.*(text->field) = std::string(value);
+  } else if (auto* check = std::get_if<CheckSetting>(&setting.kind)) {
+    loadCheck(settings.*(check->field), value);
+  } else if (auto* list = std::get_if<ListSetting>(&setting.kind)) {
+    loadList(settings.*(list->field), list->itemCount, value);
+  }
+}
+
+std::string storedForm(const ConversionSettings& settings, const Setting& setting) {
+  if (auto* text = std::get_if<TextSetting>(&setting.kind)) return settings.*(text->field);
+  if (auto* check = std::get_if<CheckSetting>(&setting.kind))
+    return settings.*(check->field) ? "1" : "0";
+  const auto& list = std::get<ListSetting>(setting.kind);
+  return std::to_string(settings.*(list.field));
+}
+
+}  // namespace
+
+std::filesystem::path SettingsFileFor(const char* xdgConfigHome, const char* home) {
+  if (xdgConfigHome && *xdgConfigHome)
+    return std::filesystem::path(xdgConfigHome) / "tavelin" / "settings";
+  if (home && *home) return std::filesystem::path(home) / ".config" / "tavelin" / "settings";
+  return {};
+}
+
+std::filesystem::path DefaultSettingsFile() {
+  return SettingsFileFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+SettingsStore::SettingsStore(std::filesystem::path file, UserInterface* ui)
+    : ui_(ui), file_(std::move(file)) {}
+
+std::string SettingsStore::ReadRegistryValue(const std::string& name) const {
+  try {
+    if (file_.empty()) return {};
+    std::vector<StoredLine> lines = readLines(file_);
+    const StoredLine* line = findLine(lines, name);
+    if (!line) return {};
+    std::optional<std::string> value = decodeValue(line->encodedValue());
+    if (value) return *value;
+  } catch (const std::exception&) {
+  }
+  if (ui_) ui_->ShowMessage(kReadErrorPrefix + name);
+  return {};
+}
+
+void SettingsStore::WriteRegistryValue(const std::string& name, const std::string& value) {
+  try {
+    if (file_.empty()) throw std::runtime_error("no settings file");
+    std::vector<StoredLine> lines = readLines(file_);
+    std::string newLine = name + "=" + encodeValue(value);
+    std::vector<StoredLine> kept;
+    bool written = false;
+    for (StoredLine& line : lines) {
+      if (line.name().empty() || !EqualsIgnoreCase(line.name(), name)) {
+        kept.push_back(std::move(line));
+      } else if (!written) {
+        kept.push_back({newLine});
+        written = true;
+      }
+    }
+    if (!written) kept.push_back({newLine});
+    std::filesystem::create_directories(file_.parent_path());
+    xml::WriteFileAtomically(file_, joinLines(kept));
+    return;
+  } catch (const std::exception&) {
+  }
+  if (ui_) ui_->ShowMessage(kWriteErrorPrefix + name + " :: " + value);
+}
+
+void ReadUserSettings(const SettingsStore& store, ConversionSettings& settings) {
+  for (const Setting& setting : kSettings) {
+    try {
+      loadSetting(settings, setting, store.ReadRegistryValue(setting.name));
+    } catch (const std::exception&) {
+      // One setting that cannot be loaded leaves the others to load.
+    }
+  }
+}
+
+void SaveUserSettings(SettingsStore& store, const ConversionSettings& settings) {
+  for (const Setting& setting : kSettings)
+    store.WriteRegistryValue(setting.name, storedForm(settings, setting));
+}
+
+void FixBlankGlobalZoomEventName(ConversionSettings& settings) {
+  if (IsBlank(settings.GlobalZoomEventName))
+    settings.GlobalZoomEventName = kDefaultGlobalZoomEventName;
+}
+
+ConversionSettings LoadStartSettings(const SettingsStore& store) {
+  ConversionSettings settings;
+  ReadUserSettings(store, settings);
+  FixBlankGlobalZoomEventName(settings);
+  return settings;
+}
+
+bool ApplyStoredSetting(ConversionSettings& settings, std::string_view name,
+                        std::string_view value) {
+  const Setting* setting = findSetting(name);
+  if (!setting) return false;
+  loadSetting(settings, *setting, value);
+  return true;
+}
+
+bool ApplyStoredSetting(ConversionSettings& settings, std::string_view assignment) {
+  std::size_t equals = assignment.find('=');
+  if (equals == std::string_view::npos) return false;
+  return ApplyStoredSetting(settings, assignment.substr(0, equals), assignment.substr(equals + 1));
+}
+
+std::optional<std::string> StoredSettingValue(const ConversionSettings& settings,
+                                              std::string_view name) {
+  const Setting* setting = findSetting(name);
+  if (!setting) return std::nullopt;
+  return storedForm(settings, *setting);
+}
+
+}  // namespace tavelin
