@@ -170,6 +170,24 @@ const std::vector<std::size_t>& Repository::FindControlRows(int program, int tas
       Key3Text{program, task, std::string(data)});
 }
 
+const std::vector<std::size_t>& Repository::TaskControlRows(int program, int task) const {
+  return indexes_.controlsByTask.Rows(
+      Display_Items,
+      [](const TDisplay_Item& d) {
+        return Key2{d.ProgramNo, d.TaskNo};
+      },
+      Key2{program, task});
+}
+
+const std::vector<std::size_t>& Repository::TaskSelectRows(int program, int task) const {
+  return indexes_.selectsByTask.Rows(
+      Operation_Selects,
+      [](const TOperation_Select& s) {
+        return Key2{s.ProgramNo, s.TaskNo};
+      },
+      Key2{program, task});
+}
+
 // ---------------------------------------------------------------------------------------
 // Models
 

@@ -445,6 +445,11 @@ class Repository {
   const std::vector<std::size_t>& FindControlRows(int program, int task,
                                                   std::string_view data) const;
 
+  // Positions of a task's rows, in table order: the passes walk a task's controls and
+  // selects through these instead of the whole table.
+  const std::vector<std::size_t>& TaskControlRows(int program, int task) const;
+  const std::vector<std::size_t>& TaskSelectRows(int program, int task) const;
+
   // --- Expression usage index.
   int GetExpressionUseCount(int program, int task, int expNo) const;
   // The id of expression `expNo` of the task (the last one recorded); expNo when unknown.
@@ -477,6 +482,8 @@ class Repository {
     RowIndex<Key4Text> virtualFieldPropertiesByName;
     RowIndex<Key3> selectsByFieldId;
     RowIndex<Key3Text> controlsByData;
+    RowIndex<Key2> controlsByTask;
+    RowIndex<Key2> selectsByTask;
     RowIndex<Key3> displaysByFormsNo;
     RowIndex<Key3> displaysByFormClass;
   };

@@ -76,6 +76,14 @@ TEST_F(FormsTest, FormsOfOneTaskFormsElementShareTheirNumberAndControlsCountOn) 
   EXPECT_EQ(item(3).ControlNode.Attribute("id"), "c4");  // a control without properties
 }
 
+TEST_F(FormsTest, TaskRowsListATasksControlsAndSelectsInTableOrder) {
+  const Repository& repo = f.run.Repo;
+  EXPECT_EQ(repo.TaskControlRows(1, 0), (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(repo.TaskControlRows(1, 1), (std::vector<std::size_t>{4, 5, 6, 7}));
+  EXPECT_TRUE(repo.TaskControlRows(1, 2).empty());
+  EXPECT_EQ(repo.TaskSelectRows(1, 1), (std::vector<std::size_t>{2}));
+}
+
 TEST_F(FormsTest, ControlNamesDataAndModels) {
   EXPECT_EQ(item(0).ControlName, "ctlA");
   EXPECT_EQ(item(0).ControlData, "A");
