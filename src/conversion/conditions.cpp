@@ -28,7 +28,9 @@ GivenCondition readGiven(xml::Node condition) {
   return given;
 }
 
-std::string callText(int id) { return "ExpCalc('" + std::to_string(id) + "'EXP)"; }
+std::string callText(int id) {
+  return "ExpCalc('" + std::to_string(id) + "'EXP)";
+}
 
 std::string callTextOf(const ConversionRun& run, int programNo, int taskNo, int expression) {
   return callText(run.Repo.GetExpressionId(programNo, taskNo, expression));
@@ -97,8 +99,7 @@ int findOrAppend(Target& target, const std::string& text, bool marked) {
 // And-combines `text` into expression `current` of the target. Returns the number of the
 // expression the target must now refer to (`current` when it was extended in place), or 0
 // when nothing changes.
-int combineWithExpression(Target& target, int current, const std::string& text,
-                          bool markCombined) {
+int combineWithExpression(Target& target, int current, const std::string& text, bool markCombined) {
   if (current == 0) return 0;
   xml::Node expressions = expressionsOf(target.Task, false);
   xml::Node expression = expressions.Child(current - 1);
@@ -117,7 +118,9 @@ int combineWithExpression(Target& target, int current, const std::string& text,
   return findOrAppend(target, combined, markCombined);
 }
 
-std::string conditionReference(int number) { return "-" + std::to_string(number); }
+std::string conditionReference(int number) {
+  return "-" + std::to_string(number);
+}
 
 void addConditionToControl(ConversionRun& run, int programNo, int taskNo, xml::Node control,
                            bool replace, xml::Node condition) {

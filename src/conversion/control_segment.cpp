@@ -166,8 +166,8 @@ void markZoomOperations(Segment& seg) {
     if (entry.Removed || kind == LineKind::Else || kind == LineKind::EndBlock) continue;
     const std::string_view modifier = operationChildVal(entry.Line, "Modifier");
     if (!isZoomModifier(modifier)) continue;
-    const bool reachable = !(modifier == kZoomBefore && IsBlank(seg.NextName)) &&
-                           onlyRemarksBeside(seg, modifier, k);
+    const bool reachable =
+        !(modifier == kZoomBefore && IsBlank(seg.NextName)) && onlyRemarksBeside(seg, modifier, k);
     if (reachable && kind == LineKind::If) {
       flagZoomBlock(seg, k, modifier);
     } else if (reachable) {
@@ -275,8 +275,7 @@ void assignDirections(Segment& seg) {
     if (kind == LineKind::If && d == kCombined)
       setDirections(entry, {"F", "B"});
     else if (seg.Verify.RuleApplies)
-      setDirections(entry,
-                    verifyRuleDirections(i, seg.Verify, d, combineForward, combineBackward));
+      setDirections(entry, verifyRuleDirections(i, seg.Verify, d, combineForward, combineBackward));
     else
       setDirections(entry, plainDirections(d, combineForward, combineBackward));
     if (kind == LineKind::If) openIfs.push_back(i);
@@ -491,7 +490,8 @@ void copyZoomBlock(Segment& seg, int blockIndex, xml::Node handler, xml::Node ha
   const int from = hasElse ? blockIndex : blockIndex + 1;
   const int to = hasElse ? blockEnd : blockEnd - 1;
   auto isCopied = [&](int i) {
-    return i >= from && i <= to && !seg.Entries[i].Removed && hasSameZoomFlag(seg.Entries[i], block);
+    return i >= from && i <= to && !seg.Entries[i].Removed &&
+           hasSameZoomFlag(seg.Entries[i], block);
   };
   for (int i = from; i <= to; ++i) {
     if (!isCopied(i)) continue;
@@ -554,8 +554,8 @@ bool copiesAreOneBlock(const Segment& seg, bool forward) {
          seg.Shape.Kinds[last] == LineKind::EndBlock;
 }
 
-bool someActiveLineGoes(const Segment& seg, int from, int to, bool forward,
-                        std::string_view a, std::string_view b) {
+bool someActiveLineGoes(const Segment& seg, int from, int to, bool forward, std::string_view a,
+                        std::string_view b) {
   for (int i = from; i < to; ++i) {
     const TLogicToConvert& entry = seg.Entries[i];
     if (!isActive(entry)) continue;

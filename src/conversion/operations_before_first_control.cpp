@@ -56,9 +56,13 @@ bool isReal(xml::Node line) {
   return !kind.empty() && kind != kRemark && !isDataViewKind(kind);
 }
 
-bool isMarkedForDeletion(xml::Node line) { return line.Mark() == kDeleteMark; }
+bool isMarkedForDeletion(xml::Node line) {
+  return line.Mark() == kDeleteMark;
+}
 
-bool isStructural(LineKind kind) { return kind == LineKind::Else || kind == LineKind::EndBlock; }
+bool isStructural(LineKind kind) {
+  return kind == LineKind::Else || kind == LineKind::EndBlock;
+}
 
 const std::string& readModifier(Region& region, int index) {
   if (xml::Node modifier = OperationOf(region.Lines[index]).FirstChildByName("Modifier"))
@@ -166,8 +170,7 @@ void copyZoomBeforeBlock(Region& region, int blockIndex, xml::Node handler, xml:
   // its If, so such a block is copied whole, condition and all.
   xml::Node condition = OperationOf(region.Lines[blockIndex]).FirstChildByName("Condition");
   if (!hasElse && condition)
-    AddConditionToOperation(region.Run, region.ProgramNo, region.TaskNo, handler, false,
-                            condition);
+    AddConditionToOperation(region.Run, region.ProgramNo, region.TaskNo, handler, false, condition);
   const int from = hasElse ? blockIndex : blockIndex + 1;
   const int to = hasElse ? blockEnd : blockEnd - 1;
   auto isCopied = [&](int i) {
@@ -283,7 +286,9 @@ bool goesForward(std::string_view d, const ConversionRun& run) {
 bool goesBackward(std::string_view d, const ConversionRun& run) {
   return d == "B" || (d == "C" && run.CombineBackward);
 }
-bool isStepModifier(std::string_view m) { return m != "F" && m != kZoomBefore; }
+bool isStepModifier(std::string_view m) {
+  return m != "F" && m != kZoomBefore;
+}
 
 void distribute(Region& region) {
   const ConversionRun& run = region.Run;
