@@ -46,6 +46,9 @@ std::vector<xml::Node> linesOf(xml::Node logicLines) {
   return lines;
 }
 
+// An Else line is never taken away on its own: its lines would join the If part.
+bool isElseLine(xml::Node line) { return OperationOf(line).Attribute(kType) == kBlockElse; }
+
 // Marks the needless blocks of one unit; true when it marked any. A block is needless when
 // every line strictly inside it is a data line (so an Else part or a nested If keeps it).
 bool markNeedlessBlocks(std::vector<xml::Node>& lines) {
@@ -57,7 +60,7 @@ bool markNeedlessBlocks(std::vector<xml::Node>& lines) {
 
   bool marked = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (ends[i] < 0) continue;
+    if (ends[i] < 0 || isElseLine(lines[i])) continue;
     const int end = ends[i];
     if (otherLinesBefore[end] - otherLinesBefore[i + 1] != 0) continue;
     lines[i].SetMark(kDeleteMark);

@@ -40,6 +40,11 @@ struct TaskFixture {
   }
 };
 
+inline bool IsBlankRemarkText(xml::Node remark) {
+  return remark.FirstChildByName("Text").Attribute("val").find_first_not_of(' ') ==
+         std::string_view::npos;
+}
+
 // The operation names of a LogicLines element, in order ("" for a line without operation).
 inline std::vector<std::string> OperationNames(xml::Node lines) {
   std::vector<std::string> names;
@@ -78,6 +83,83 @@ inline std::string Update() {
 }
 inline std::string Remark(std::string_view text = "") {
   return Line("<Remark><Type val='1'/><Text val='" + std::string(text) + "'/></Remark>");
+}
+
+// Lines written as one letter each, to state a unit's lines and expectations briefly:
+// U Update, b blank remark, r remark with text, I If, E Else, N END_BLK, S Select, L LNK,
+// l END_LINK, D DATAVIEW_SRC, - a line without operation.
+inline std::string LinesFromCode(std::string_view code) {
+  std::string lines;
+  for (char c : code) {
+    switch (c) {
+      case 'U':
+        lines += Update();
+        break;
+      case 'b':
+        lines += Remark();
+        break;
+      case 'r':
+        lines += Remark("note");
+        break;
+      case 'I':
+        lines += If();
+        break;
+      case 'E':
+        lines += Else();
+        break;
+      case 'N':
+        lines += EndBlock();
+        break;
+      case 'S':
+        lines += Line("<Select FieldID='1'/>");
+        break;
+      case 'L':
+        lines += Line("<LNK/>");
+        break;
+      case 'l':
+        lines += Line("<END_LINK/>");
+        break;
+      case 'D':
+        lines += Line("<DATAVIEW_SRC/>");
+        break;
+      case '-':
+        lines += "<LogicLine/>";
+        break;
+      default:
+        lines += Line("<Unknown/>");
+        break;
+    }
+  }
+  return lines;
+}
+
+inline std::string CodeOfLines(xml::Node lines) {
+  std::string code;
+  for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
+    xml::Node operation = line.FirstChild();
+    std::string_view name = operation.Name();
+    if (!operation)
+      code += '-';
+    else if (name == "Update")
+      code += 'U';
+    else if (name == "Remark")
+      code += IsBlankRemarkText(operation) ? 'b' : 'r';
+    else if (name == "BLOCK")
+      code += operation.Attribute("Type") == "E" ? 'E' : 'I';
+    else if (name == "END_BLK")
+      code += 'N';
+    else if (name == "Select")
+      code += 'S';
+    else if (name == "LNK")
+      code += 'L';
+    else if (name == "END_LINK")
+      code += 'l';
+    else if (name == "DATAVIEW_SRC")
+      code += 'D';
+    else
+      code += '?';
+  }
+  return code;
 }
 
 }  // namespace tavelin::testing
