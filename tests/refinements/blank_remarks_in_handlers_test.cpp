@@ -4,11 +4,12 @@
 
 #include "conversion/task_logic.h"
 #include "refinements/refinement_fixture.h"
+#include "support/well_formed.h"
 
 namespace tavelin {
 namespace {
 
-using namespace testing;
+using namespace refinement_testing;
 
 struct RemarkCase {
   const char* lines;
@@ -21,8 +22,12 @@ TEST_P(BlankRemarksInHandlers, TidiesAGeneratedControlSuffix) {
   TaskFixture fixture("<TaskLogic>" + Unit("C", "S", LinesFromCode(GetParam().lines), "ctlA") +
                       "</TaskLogic>");
   fixture.Unit(0).SetMark(kHandlerMark);
+  const bool wasWellFormed = ::tavelin::testing::MalformedParts(fixture.Task()).empty();
   RemoveBlankRemarksInHandlers(fixture.Run, fixture.Item);
   EXPECT_EQ(CodeOfLines(fixture.Lines(0)), GetParam().expected);
+  if (wasWellFormed) {
+    EXPECT_TRUE(::tavelin::testing::IsWellFormed(fixture.Task()));
+  }
   EXPECT_FALSE(fixture.Run.ProgramChanged);
 }
 

@@ -8,7 +8,7 @@
 namespace tavelin {
 namespace {
 
-using namespace testing;
+using namespace refinement_testing;
 
 // Units: 0 Record Main (empty), 1 generated CV with remarks only, 2 generated CS with an
 // Update, 3 user's Control Suffix with one remark, 4 user's CP with a remark and an Update,

@@ -7,7 +7,7 @@
 namespace tavelin {
 namespace {
 
-using namespace testing;
+using namespace refinement_testing;
 
 std::pair<std::string, std::string> ends(xml::Node lines, int lineIndex) {
   return {OperationAttribute(lines, lineIndex, "EndBlock"),

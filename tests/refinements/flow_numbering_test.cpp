@@ -7,7 +7,7 @@
 namespace tavelin {
 namespace {
 
-using namespace testing;
+using namespace refinement_testing;
 
 TEST(FlowNumbering, NumbersEveryLineOfEveryUnitFromTwo) {
   TaskFixture fixture("<TaskLogic>" + Unit("R", "M", Line("<Update FlowIsn='40'/>") + Remark()) +

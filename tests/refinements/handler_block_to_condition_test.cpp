@@ -4,11 +4,12 @@
 
 #include "conversion/task_logic.h"
 #include "refinements/refinement_fixture.h"
+#include "support/well_formed.h"
 
 namespace tavelin {
 namespace {
 
-using namespace testing;
+using namespace refinement_testing;
 
 std::string block(std::string_view condition, std::string_view type = "I") {
   return Line("<BLOCK Type='" + std::string(type) + "'>" + std::string(condition) +
@@ -45,6 +46,9 @@ TEST_P(HandlerBlockToCondition, HandlerWideBlockBecomesTheHandlersCondition) {
   TaskFixture fixture = convert(c.lines);
   EXPECT_EQ(CodeOfLines(fixture.Lines(0)), c.expectedLines);
   EXPECT_EQ(ChildVal(fixture.Unit(0), "Condition"), c.expectedCondition);
+  if (std::string(c.name) != "NoEnd") {
+    EXPECT_TRUE(::tavelin::testing::IsWellFormed(fixture.Task()));
+  }
   EXPECT_FALSE(fixture.Run.ProgramChanged);
   EXPECT_TRUE(fixture.Run.ConversionLog.empty());
 }

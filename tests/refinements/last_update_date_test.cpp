@@ -13,7 +13,7 @@ namespace tavelin {
 namespace {
 
 using namespace std::chrono;
-using testing::TaskFixture;
+using refinement_testing::TaskFixture;
 
 // Runs the test body in a fixed time zone, so that local dates are known.
 class LastUpdateDate : public ::testing::Test {

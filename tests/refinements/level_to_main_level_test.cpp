@@ -7,7 +7,7 @@
 namespace tavelin {
 namespace {
 
-using testing::TaskFixture;
+using refinement_testing::TaskFixture;
 
 std::string expressions(const std::vector<std::string>& texts) {
   std::string xml = "<Expressions>";

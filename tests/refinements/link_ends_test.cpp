@@ -7,7 +7,7 @@
 namespace tavelin {
 namespace {
 
-using namespace testing;
+using namespace refinement_testing;
 
 TEST(LinkEnds, EachLinkPointsAtTheNextEndLink) {
   // Positions: 1 S, 2 L, 3 L, 4 U, 5 l, 6 L, 7 l, 8 L (no end after it)

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "refinements/refinement_fixture.h"
+#include "support/well_formed.h"
 
 namespace tavelin {
 namespace {
 
-using namespace testing;
+using namespace refinement_testing;
 
 struct BlockCase {
   const char* lines;
@@ -25,9 +26,13 @@ TEST_P(NeedlessBlocks, RemovesBlocksThatGuardOnlyDataLines) {
   for (xml::Node line = fixture.Lines(0).FirstChild(); line; line = line.NextSibling())
     line.SetOperationNumber(++operationNumber);
 
+  const bool wasWellFormed = ::tavelin::testing::MalformedParts(fixture.Task()).empty();
   RemoveNeedlessBlocks(fixture.Run, fixture.Item);
 
   EXPECT_EQ(CodeOfLines(fixture.Lines(0)), c.expected);
+  if (wasWellFormed) {
+    EXPECT_TRUE(::tavelin::testing::IsWellFormed(fixture.Task()));
+  }
   EXPECT_EQ(fixture.Run.ConversionLog.size(), static_cast<std::size_t>(c.removedBlocks));
   for (const TLogData& entry : fixture.Run.ConversionLog) {
     EXPECT_EQ(entry.ChangeCode, 11);

@@ -8,7 +8,7 @@
 namespace tavelin {
 namespace {
 
-using namespace testing;
+using namespace refinement_testing;
 
 // Record Main lines U1 U2 U3 U4; the recompute information names lines 2, 4 and 3.
 TaskFixture taskWithRecomputeInfo() {

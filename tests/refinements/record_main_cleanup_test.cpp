@@ -7,7 +7,7 @@
 namespace tavelin {
 namespace {
 
-using namespace testing;
+using namespace refinement_testing;
 
 TEST(RecordMainCleanup, KeepsDataViewLinesSelectsLinksAndRemarks) {
   TaskFixture fixture("<TaskLogic>" + Unit("C", "V", LinesFromCode("U")) +

@@ -10,7 +10,7 @@
 #include "conversion/run.h"
 #include "xml/document.h"
 
-namespace tavelin::testing {
+namespace tavelin::refinement_testing {
 
 struct TaskFixture {
   std::unique_ptr<xml::Document> Doc;
@@ -162,4 +162,4 @@ inline std::string CodeOfLines(xml::Node lines) {
   return code;
 }
 
-}  // namespace tavelin::testing
+}  // namespace tavelin::refinement_testing

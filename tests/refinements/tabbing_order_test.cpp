@@ -7,7 +7,7 @@
 namespace tavelin {
 namespace {
 
-using testing::TaskFixture;
+using refinement_testing::TaskFixture;
 
 TEST(TabbingOrder, SetsGuiFormsOnly) {
   TaskFixture fixture(
