@@ -60,9 +60,9 @@ inline std::string OperationAttribute(xml::Node lines, int lineIndex, std::strin
 
 // Building blocks of logic-unit XML.
 inline std::string Unit(std::string_view level, std::string_view type, std::string_view lines,
-                        std::string_view name = "") {
-  std::string unit = "<LogicUnit id='1'><Level val='" + std::string(level) + "'/><Type val='" +
-                     std::string(type) + "'/>";
+                        std::string_view name = "", std::string_view id = "1") {
+  std::string unit = "<LogicUnit id='" + std::string(id) + "'><Level val='" + std::string(level) +
+                     "'/><Type val='" + std::string(type) + "'/>";
   if (!name.empty()) unit += "<TXT val='" + std::string(name) + "'/>";
   return unit + "<LogicLines>" + std::string(lines) + "</LogicLines></LogicUnit>";
 }
