@@ -56,6 +56,7 @@ struct ConversionRun {
   std::vector<TaskWorkItem> TaskWorkList;
   int CurrentProgramNumber = 0;
   int CurrentTaskNumber = 0;
+  int ProgressPosition = 0;  // the progress bar: one step per program element read
 
   std::string GlobalZoomEventName;
   int GlobalZoomEventNumber = 0;

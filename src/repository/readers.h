@@ -1,10 +1,11 @@
 // The readers that fill the repository from the project's XML files.
 //
 // The driver calls them in this order:
-//   run.Repo.StartRun()                       once, when a run starts
+//   run.Repo.StartRun()                       once, when a run starts (program number 1,
+//                                             the Main Program's variable total 0)
 //   run.Repo.InitModels(); ReadModels(run, list)
 //       for the first child of every ModelsRepository child of Models.xml's root
-//       (in export mode: the export's Models element)
+//       (in export mode: the export's Models element); Models is sized by the reader
 //   ReadDataSources(run, list)
 //       for the first child of every DataSourceRepository child of DataSources.xml's root
 //       (in export mode: the export's DataObjects element); it empties the tables itself
@@ -12,9 +13,11 @@
 //     run.Repo.InitPrograms(); run.TaskWorkList.clear();
 //     for each child C of ProgramsRepository: ReadProgramElement(run, C); BuildExpressionIndex(run)
 //     run.Repo.SetProgramArrays()
-//   in export mode, per Task child of the export's Programs element:
-//     run.Repo.InitPrograms(); run.TaskWorkList.clear(); ReadTask(run, task); ...
-//     and after it run.Repo.Reading.ProgramNo += 1
+//   in export mode, when the export's Programs element starts: run.Repo.InitPrograms() and
+//   run.Repo.Reading.ProgramNo = 1; then per Task child of it:
+//     run.Repo.InitPrograms(); run.TaskWorkList.clear(); ReadTask(run, task);
+//     run.Repo.Reading.ProgramNo += 1
+//   (InitPrograms leaves the task counter at -1, so the next ReadTask reads a main task.)
 //
 // Malformed input never crashes a reader; missing elements and attributes give empty
 // texts and zeros. A task tree nested deeper than the repository's nesting levels throws

@@ -663,11 +663,14 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   if (folder.empty()) folder = ".";
   std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
   int fd = mkstemp(pattern.data());
-  if (fd < 0) throw SaveError(file.string() + ": " + std::strerror(errno));
+  if (fd < 0) {
+    int error = errno;
+    throw SaveError(file.string() + ": " + std::strerror(error), error);
+  }
   auto fail = [&](int error) {
     ::close(fd);
     ::unlink(pattern.c_str());
-    throw SaveError(file.string() + ": " + std::strerror(error));
+    throw SaveError(file.string() + ": " + std::strerror(error), error);
   };
   const char* data = content.data();
   std::size_t left = content.size();
@@ -686,13 +689,14 @@ void WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   mode_t mode = ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
   ::fchmod(fd, mode);
   if (::close(fd) != 0) {
+    int error = errno;
     ::unlink(pattern.c_str());
-    throw SaveError(file.string() + ": " + std::strerror(errno));
+    throw SaveError(file.string() + ": " + std::strerror(error), error);
   }
   if (::rename(pattern.c_str(), file.c_str()) != 0) {
     int error = errno;
     ::unlink(pattern.c_str());
-    throw SaveError(file.string() + ": " + std::strerror(error));
+    throw SaveError(file.string() + ": " + std::strerror(error), error);
   }
 }
 

@@ -34,10 +34,14 @@ class ParseError : public std::runtime_error {
   std::string reason_;
 };
 
-// A file that could not be written.
+// A file that could not be written; `Code` is the system's error number.
 class SaveError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  SaveError(const std::string& what, int code) : std::runtime_error(what), code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_;
 };
 
 // A handle to one element of a Document, or nothing. Cheap to copy; valid as long as the

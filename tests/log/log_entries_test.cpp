@@ -11,15 +11,25 @@ namespace {
 
 // Program 7 with sub-tasks: 1 "Orders" (position 1), 2 "Lines" (child of 1, position 1),
 // 3 "Totals" (position 2).
+TTask task(int program, int parent, int sibling, int number, const char* name) {
+  TTask t;
+  t.ProgramNo = program;
+  t.ParentTaskNo = parent;
+  t.SiblingNo = sibling;
+  t.TaskNo = number;
+  t.Name = name;
+  return t;
+}
+
 ConversionRun runWithTasks() {
   ConversionRun run;
   run.Repo.Programs.resize(8);
   run.Repo.Programs[7].ProgramNo = 7;
   run.Repo.Programs[7].Name = "Customers";
   run.Repo.Tasks.resize(4);
-  run.Repo.Tasks[1] = {7, 0, 1, 1, "Orders"};
-  run.Repo.Tasks[2] = {7, 1, 1, 2, "Lines"};
-  run.Repo.Tasks[3] = {7, 0, 2, 3, "Totals"};
+  run.Repo.Tasks[1] = task(7, 0, 1, 1, "Orders");
+  run.Repo.Tasks[2] = task(7, 1, 1, 2, "Lines");
+  run.Repo.Tasks[3] = task(7, 0, 2, 3, "Totals");
   run.CurrentProgramNumber = 7;
   run.CurrentTaskNumber = 2;
   run.GlobalZoomEventName = "gZOOM";
@@ -38,8 +48,8 @@ TEST(LogEntries, DottedTaskNumbers) {
 TEST(LogEntries, ParentCycleDoesNotHang) {
   ConversionRun run;
   run.Repo.Tasks.resize(3);
-  run.Repo.Tasks[1] = {1, 2, 1, 1, "A"};
-  run.Repo.Tasks[2] = {1, 1, 1, 2, "B"};
+  run.Repo.Tasks[1] = task(1, 2, 1, 1, "A");
+  run.Repo.Tasks[2] = task(1, 1, 1, 2, "B");
   EXPECT_FALSE(GetTaskDisplayNumber(run.Repo, 1, 1).empty());
 }
 

@@ -1,0 +1,169 @@
+#include "conversion/program_loading.h"
+
+#include "conversion/global_zoom_event.h"
+#include "conversion/record_main.h"
+#include "repository/expression_index.h"
+#include "repository/readers.h"
+
+namespace tavelin {
+
+namespace {
+
+void pump(ConversionRun& run) {
+  if (run.Ui) run.Ui->Progress(run.ProgressPosition, -1, run.Repo.Reading.ProgramNo);
+}
+
+void showInvalid(ConversionRun& run, const std::filesystem::path& path) {
+  // Shown as it is: the path is not translated.
+  run.ShowMessage("Error: " + path.string() + " - XML structure invalid!");
+}
+
+std::unique_ptr<xml::Document> loadOrReport(ConversionRun& run, const std::filesystem::path& path) {
+  try {
+    return xml::Document::Load(path);
+  } catch (const xml::ParseError&) {
+    showInvalid(run, path);
+    return nullptr;
+  }
+}
+
+// Hands the first child of every `repositoryName` child of the root to `read`.
+void readRepositoryFile(ConversionRun& run, const std::filesystem::path& path,
+                        std::string_view repositoryName, void (*read)(ConversionRun&, xml::Node)) {
+  if (!std::filesystem::exists(path)) return;
+  std::unique_ptr<xml::Document> doc = loadOrReport(run, path);
+  if (!doc) return;
+  for (xml::Node child = doc->Root().FirstChild(); child; child = child.NextSibling()) {
+    if (child.Name() != repositoryName) continue;
+    read(run, child.FirstChild());
+    pump(run);
+  }
+}
+
+}  // namespace
+
+bool LoadProjectWideTables(ConversionRun& run) {
+  run.Repo.StartRun();
+  run.Repo.InitModels();
+  readRepositoryFile(run, run.SourceFolder / "Models.xml", "ModelsRepository", ReadModels);
+  readRepositoryFile(run, run.SourceFolder / "DataSources.xml", "DataSourceRepository",
+                     ReadDataSources);
+  return !run.RunAborted;
+}
+
+std::unique_ptr<xml::Document> LoadOutline(ConversionRun& run) {
+  std::filesystem::path path = run.SourceFolder / "Progs.xml";
+  if (!std::filesystem::exists(path)) return nullptr;
+  return loadOrReport(run, path);
+}
+
+std::unique_ptr<xml::Document> LoadProgramDocument(ConversionRun& run,
+                                                   const std::filesystem::path& path) {
+  return loadOrReport(run, path);
+}
+
+void StartProgram(ConversionRun& run, int programCount) {
+  run.Repo.InitPrograms();
+  run.Repo.Programs.assign(static_cast<std::size_t>(programCount) + 1, TProgram{});
+  run.TaskWorkList.clear();
+  run.Recompute = RecomputeList{};
+  run.Repo.Expression_Ids.clear();
+  run.ConversionLog.clear();
+  run.ControlNames = ControlNameLists{};
+  run.GlobalZoomEventName = GlobalZoomEventNameFromSetting(run.Settings.GlobalZoomEventName);
+}
+
+xml::Node ReadProgramElements(ConversionRun& run, xml::Node programsRepository) {
+  xml::Node last;
+  for (xml::Node child = programsRepository.FirstChild(); child; child = child.NextSibling()) {
+    ReadProgramElement(run, child);
+    BuildExpressionIndex(run);
+    last = child;
+    ++run.ProgressPosition;
+    pump(run);
+    if (run.RunAborted) break;
+  }
+  return last;
+}
+
+void FinishReadingProgram(ConversionRun& run) {
+  run.Repo.SetProgramArrays();
+  run.ProgramChanged = false;
+}
+
+namespace {
+
+constexpr int kExportPumpInterval = 10;
+
+void readExportTask(ConversionRun& run, xml::Node task) {
+  run.Repo.Programs.emplace_back();
+  run.Repo.Reading.TaskNo = -1;
+  run.Repo.InitPrograms();
+  run.TaskWorkList.clear();
+  ReadTask(run, task);
+  for (TaskWorkItem& item : run.TaskWorkList) {
+    run.CurrentProgramNumber = item.ProgramNo;
+    run.CurrentTaskNumber = item.TaskNo;
+    if (item.TaskLogic) RecordMainConversionPass(run, item);
+  }
+  run.TaskWorkList.clear();
+  run.Repo.Reading.ProgramNo += 1;
+  if (run.Repo.Reading.ProgramNo % kExportPumpInterval == 0) pump(run);
+}
+
+// Each step ignores its own errors, as the export reader did.
+template <typename Step>
+void guarded(Step step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+void ReadAndConvertExport(ConversionRun& run, xml::Node root) {
+  run.Repo.StartRun();
+  // Elements are handled when complete, in document order: children before parents.
+  std::vector<std::pair<xml::Node, bool>> stack{{root, false}};
+  while (!stack.empty() && !run.RunAborted) {
+    auto [node, childrenDone] = stack.back();
+    stack.pop_back();
+    std::string_view name = node.Name();
+    std::string_view parent = node.Parent().Name();
+    if (!childrenDone) {
+      if (name == "Programs" && parent == "ProgramsRepository") {
+        guarded([&] {
+          run.Repo.InitPrograms();
+          run.Repo.Reading.ProgramNo = 1;
+          run.Repo.Reading.TaskNo = -1;
+          run.Repo.Programs.assign(1, TProgram{});
+        });
+      }
+      // Models, data objects and tasks are read whole; nothing below them is visited.
+      bool readWhole =
+          name == "Models" || name == "DataObjects" || (name == "Task" && parent == "Programs");
+      stack.emplace_back(node, true);
+      if (readWhole) continue;
+      std::vector<xml::Node> children;
+      for (xml::Node c = node.FirstChild(); c; c = c.NextSibling()) children.push_back(c);
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, false);
+      continue;
+    }
+    if (name == "Models") {
+      guarded([&] {
+        run.Repo.InitModels();
+        ReadModels(run, node);
+        pump(run);
+      });
+    } else if (name == "DataObjects") {
+      guarded([&] { ReadDataSources(run, node); });
+    } else if (name == "Programs" && parent == "ProgramsRepository") {
+      guarded([&] { run.Repo.SetProgramArrays(); });
+    } else if (name == "Task" && parent == "Programs") {
+      guarded([&] { readExportTask(run, node); });
+    }
+  }
+}
+
+}  // namespace tavelin

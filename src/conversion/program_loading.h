@@ -1,0 +1,28 @@
+// Loading the project's files into the repository, as the driver and `tavelin inspect` do.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "conversion/run.h"
+#include "xml/document.h"
+
+namespace tavelin {
+
+// Models.xml and DataSources.xml into the project-wide tables. False when the run must end.
+bool LoadProjectWideTables(ConversionRun& run);
+// Progs.xml, or nothing (the message is shown) when it is missing or does not parse.
+std::unique_ptr<xml::Document> LoadOutline(ConversionRun& run);
+// A program file, or nothing after showing " - XML structure invalid!".
+std::unique_ptr<xml::Document> LoadProgramDocument(ConversionRun& run,
+                                                   const std::filesystem::path& path);
+// Empties what belongs to one program before it is read.
+void StartProgram(ConversionRun& run, int programCount);
+// Reads every child of ProgramsRepository; returns the last one read.
+xml::Node ReadProgramElements(ConversionRun& run, xml::Node programsRepository);
+void FinishReadingProgram(ConversionRun& run);
+// Reads an export file's models, data sources and programs, converting the Record Main of
+// every task as it goes.
+void ReadAndConvertExport(ConversionRun& run, xml::Node root);
+
+}  // namespace tavelin

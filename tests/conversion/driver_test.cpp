@@ -1,0 +1,214 @@
+#include "conversion/driver.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_project.h"
+
+namespace tavelin {
+namespace {
+
+using testing::LineXml;
+using testing::OnlineTaskXml;
+using testing::ProgramXml;
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::WriteFile;
+
+const std::string kForwardUpdate = LineXml("<Update><Direction val=\"F\"/></Update>");
+
+std::string mainProgramXml(const std::string& events = "") {
+  return ProgramXml(
+      "<Task MainProgram=\"Y\"><Header description=\"Main\"><TaskType val=\"B\"/>"
+      "</Header>" +
+      events + "</Task>");
+}
+
+std::string onlineProgramXml(const std::string& name) {
+  return ProgramXml(OnlineTaskXml(name, kForwardUpdate));
+}
+
+struct Fixture {
+  TempFolder folder;
+  testing::RecordingUserInterface ui;
+  ConversionRun run;
+
+  explicit Fixture(const std::vector<std::pair<std::string, std::string>>& programs) {
+    testing::WriteProject(folder.Path(), programs);
+    run.SourceFolder = folder / "Source";
+    run.Ui = &ui;
+    run.Options.ConvertToDestinationFolder = false;
+  }
+  std::filesystem::path Source(const std::string& id) const {
+    return folder / "Source" / ("Prg_" + id + ".xml");
+  }
+  void IntoDestination() {
+    run.Options.ConvertToDestinationFolder = true;
+    run.DestinationSourceFolder = folder / "Dest" / "Source";
+    std::filesystem::create_directories(run.DestinationSourceFolder);
+  }
+  std::vector<std::string> StatusRows() const {
+    std::vector<std::string> rows;
+    for (const TLogData_ViewBy& row : run.ProgramStatusList)
+      rows.push_back(std::to_string(row.ProgramNumber) + " " + row.ProgramName + " " +
+                     row.StatusText);
+    return rows;
+  }
+};
+
+TEST(Driver, DestinationGetsEveryProgramWhateverTheRange) {
+  Fixture f({{"1", mainProgramXml()},
+             {"7", onlineProgramXml("Customers")},
+             {"9", onlineProgramXml("Orders")}});
+  f.IntoDestination();
+  f.run.Options.ProgramsConvertRange = true;
+  f.run.Options.RangeFrom = "3";
+  f.run.Options.RangeTo = "3";
+  ConvertProject(f.run);
+  EXPECT_FALSE(f.run.RunAborted);
+  EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"1 Main Converted", "2 Customers No changes",
+                                                      "3 Orders Converted"}));
+  for (std::string id : {"1", "7", "9"})
+    EXPECT_TRUE(std::filesystem::exists(f.run.DestinationSourceFolder / ("Prg_" + id + ".xml")));
+  // The source stays as it was.
+  EXPECT_EQ(ReadFile(f.Source("7")), onlineProgramXml("Customers"));
+}
+
+TEST(Driver, InPlaceSavesOnlyProgramsInRangeAndTheMainProgram) {
+  Fixture f({{"1", onlineProgramXml("First")},
+             {"2", mainProgramXml()},
+             {"3", onlineProgramXml("Third")},
+             {"4", onlineProgramXml("Fourth")}});
+  f.run.Options.ProgramsConvertRange = true;
+  f.run.Options.RangeFrom = "3";
+  f.run.Options.RangeTo = "3";
+  ConvertProject(f.run);
+  EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"2 Main Converted", "3 Third Converted"}));
+  EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("First"));
+  EXPECT_EQ(ReadFile(f.Source("4")), onlineProgramXml("Fourth"));
+  EXPECT_NE(ReadFile(f.Source("3")), onlineProgramXml("Third"));
+  EXPECT_EQ(ReadFile(f.Source("3")).substr(0, 40),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+}
+
+TEST(Driver, MissingInvalidAndUnsafeProgramFilesArePassedOver) {
+  Fixture f({{"1", onlineProgramXml("Good")}, {"3", "<Application><ProgramsRepository>"}});
+  WriteFile(f.folder / "Source" / "Progs.xml",
+            testing::OutlineXml({"1", "2", "3", "../Source/Prg_1", ""}));
+  WriteFile(f.folder / "Prg_x.xml", onlineProgramXml("Outside"));
+  ConvertProject(f.run);
+  EXPECT_FALSE(f.run.RunAborted);
+  EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"1 Good Converted"}));
+  // The file that does not parse is reported and never overwritten.
+  EXPECT_EQ(ReadFile(f.Source("3")), "<Application><ProgramsRepository>");
+  ASSERT_EQ(f.ui.Messages.size(), 3u);
+  EXPECT_EQ(f.ui.Messages[0], "Error: " + f.Source("3").string() + " - XML structure invalid!");
+  EXPECT_NE(f.ui.Messages[1].find("../Source/Prg_1"), std::string::npos);
+}
+
+int countZoomEvents(const std::string& text) {
+  int count = 0;
+  for (std::size_t at = text.find("DESC=\"gZoom\""); at != std::string::npos;
+       at = text.find("DESC=\"gZoom\"", at + 1))
+    ++count;
+  return count;
+}
+
+TEST(Driver, GlobalZoomEventIsReusedInPlaceAndAlwaysAddedToADestination) {
+  const std::string events = "<EVNT DESC=\"Other\" id=\"4\"/><EVNT DESC=\"x\" id=\"x\"/>";
+  Fixture f({{"1", mainProgramXml(events)}});
+  ConvertProject(f.run);
+  std::string first = ReadFile(f.Source("1"));
+  EXPECT_EQ(countZoomEvents(first), 1);
+  EXPECT_NE(first.find("<EVNT DESC=\"gZoom\" FORCE_EXIT=\"E\" id=\"5\">"), std::string::npos);
+  EXPECT_EQ(f.run.GlobalZoomEventNumber, 5);
+  ASSERT_EQ(f.run.ConversionLog.size(), 1u);
+  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, 7);
+  EXPECT_EQ(f.run.ConversionLog[0].Details, "   Event #5: gZoom");
+
+  ConversionRun again;
+  again.SourceFolder = f.run.SourceFolder;
+  again.Options.ConvertToDestinationFolder = false;
+  ConvertProject(again);
+  EXPECT_EQ(again.GlobalZoomEventNumber, 5);
+  EXPECT_TRUE(again.ConversionLog.empty());
+  EXPECT_EQ(ReadFile(f.Source("1")), first);
+
+  Fixture d({{"1", first}});
+  d.IntoDestination();
+  ConvertProject(d.run);
+  EXPECT_EQ(d.run.GlobalZoomEventNumber, 6);
+  EXPECT_EQ(countZoomEvents(ReadFile(d.run.DestinationSourceFolder / "Prg_1.xml")), 2);
+}
+
+TEST(Driver, LongZoomEventNameIsCutToThirtyCharacters) {
+  Fixture f({{"1", mainProgramXml()}});
+  f.run.Settings.GlobalZoomEventName = "  " + std::string(40, 'z') + " ";
+  ConvertProject(f.run);
+  EXPECT_NE(ReadFile(f.Source("1")).find("DESC=\"" + std::string(30, 'z') + "\""),
+            std::string::npos);
+}
+
+TEST(Driver, ReadingErrorIsLoggedAndTheProgramStillSaved) {
+  std::string deep = "<Task><Header description=\"Deep\"><TaskType val=\"O\"/></Header>";
+  for (int i = 0; i < 600; ++i) deep += "<Task><Header description=\"sub\"/>";
+  for (int i = 0; i < 600; ++i) deep += "</Task>";
+  deep += "</Task>";
+  Fixture f({{"1", ProgramXml(deep)}, {"2", onlineProgramXml("Fine")}});
+  ConvertProject(f.run);
+  ASSERT_FALSE(f.run.ConversionLog.empty());
+  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, 1);
+  EXPECT_EQ(f.StatusRows().size(), 2u);
+  EXPECT_EQ(f.StatusRows()[1], "2 Fine Converted");
+}
+
+TEST(Driver, DryRunWritesNothing) {
+  Fixture f({{"1", mainProgramXml()}, {"2", onlineProgramXml("Customers")}});
+  f.run.Options.DryRun = true;
+  ConvertProject(f.run);
+  EXPECT_EQ(f.StatusRows().size(), 2u);
+  EXPECT_EQ(ReadFile(f.Source("1")), mainProgramXml());
+  EXPECT_EQ(ReadFile(f.Source("2")), onlineProgramXml("Customers"));
+}
+
+TEST(Driver, SecondRunInPlaceChangesNothing) {
+  Fixture f({{"1", mainProgramXml()}, {"2", onlineProgramXml("Customers")}});
+  ConvertProject(f.run);
+  std::string main1 = ReadFile(f.Source("1")), customers1 = ReadFile(f.Source("2"));
+
+  ConversionRun again;
+  again.SourceFolder = f.run.SourceFolder;
+  again.Options.ConvertToDestinationFolder = false;
+  ConvertProject(again);
+  for (const TLogData_ViewBy& row : again.ProgramStatusList)
+    EXPECT_EQ(row.StatusText, "No changes") << row.ProgramName;
+  EXPECT_TRUE(again.ConversionLog.empty());
+  EXPECT_EQ(ReadFile(f.Source("1")), main1);
+  EXPECT_EQ(ReadFile(f.Source("2")), customers1);
+}
+
+TEST(Driver, ExportFileIsConvertedInPlace) {
+  TempFolder folder;
+  std::string exportXml = "<Application><Models/><DataObjects/><ProgramsRepository><Programs>" +
+                          OnlineTaskXml("Customers", kForwardUpdate) +
+                          "</Programs></ProgramsRepository></Application>";
+  WriteFile(folder / "export.xml", exportXml);
+  ConversionRun run;
+  run.Options.ConvertToDestinationFolder = false;
+  ConvertExportFile(run, folder / "export.xml");
+  EXPECT_FALSE(run.RunAborted);
+  EXPECT_TRUE(run.ExportMode);
+  EXPECT_TRUE(run.ProgramStatusList.empty());
+  std::string converted = ReadFile(folder / "export.xml");
+  EXPECT_EQ(converted.substr(0, 40), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+
+  WriteFile(folder / "bad.xml", "<Application>");
+  testing::RecordingUserInterface ui;
+  ConversionRun bad;
+  bad.Ui = &ui;
+  ConvertExportFile(bad, folder / "bad.xml");
+  EXPECT_TRUE(bad.RunAborted);
+  EXPECT_EQ(ui.Messages, std::vector<std::string>{"Project file seems invalid."});
+}
+
+}  // namespace
+}  // namespace tavelin
