@@ -47,7 +47,9 @@ std::vector<xml::Node> linesOf(xml::Node logicLines) {
 }
 
 // An Else line is never taken away on its own: its lines would join the If part.
-bool isElseLine(xml::Node line) { return OperationOf(line).Attribute(kType) == kBlockElse; }
+bool isElseLine(xml::Node line) {
+  return OperationOf(line).Attribute(kType) == kBlockElse;
+}
 
 // Marks the needless blocks of one unit; true when it marked any. A block is needless when
 // every line strictly inside it is a data line (so an Else part or a nested If keeps it).

@@ -8,10 +8,15 @@ constexpr int kNewHandlerChangeCode = 10;
 
 }  // namespace
 
+void NewHandlerEntryIndex::Clear() {
+  entriesByHandler_.clear();
+  indexed_ = 0;
+  programNumber_ = -1;
+}
+
 void NewHandlerEntryIndex::follow(const std::vector<TLogData>& log, int programNumber) {
   if (programNumber != programNumber_ || log.size() < indexed_) {
-    entriesByHandler_.clear();
-    indexed_ = 0;
+    Clear();
     programNumber_ = programNumber;
   }
   for (; indexed_ < log.size(); ++indexed_)

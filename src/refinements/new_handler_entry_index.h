@@ -18,6 +18,8 @@ class NewHandlerEntryIndex {
   // Withdraws (code 999) the "New Handler created" entries of that program, task and
   // handler, as WithdrawNewHandlerEntry does.
   void Withdraw(std::vector<TLogData>& log, int programNumber, int taskNumber, xml::Node handler);
+  // Forgets everything; the driver calls it when it empties the log for the next program.
+  void Clear();
 
  private:
   void follow(const std::vector<TLogData>& log, int programNumber);

@@ -13,7 +13,8 @@
 
 namespace tavelin {
 
-// Starts over for every program; within one program it follows the tables as they grow.
+// Starts over for every program (Clear, or another program number); within one program it
+// follows the tables as they grow.
 class ZoomControlIndex {
  public:
   // Rows of Display_Items of the task whose ControlName equals `name`, in table order.
@@ -25,6 +26,8 @@ class ZoomControlIndex {
   // Whether the control has a row in Display_Item_Properties with that PropName.
   bool HasOwnProperty(const Repository& repo, const TDisplay_Item& control,
                       const std::string& propName);
+  // Forgets everything; the driver calls it when it loads the next program file.
+  void Clear() { startProgram(-1); }
 
  private:
   void startProgram(int program);

@@ -81,5 +81,23 @@ TEST(EmptyHandlers, WithdrawalFollowsTheLogAcrossPrograms) {
   EXPECT_EQ(codes, (std::vector<int>{999, 10, 999, 3}));
 }
 
+TEST(EmptyHandlers, AfterClearTheSameProgramNumberStartsAfresh) {
+  TaskFixture first = taskWithEmptyUnits();
+  DeleteEmptyHandlers(first.Run, first.Item);
+
+  // A run converting program 3 again (its log refilled up to a longer length).
+  TaskFixture again = taskWithEmptyUnits();
+  ConversionRun& run = first.Run;
+  run.ConversionLog.clear();
+  run.NewHandlerEntries.Clear();
+  for (int generated : {1, 2, 5}) LogNewHandler(run, "C", "V", "x", again.Unit(generated));
+  LogNewControlName(run, 1, "v", "n");
+  DeleteEmptyHandlers(run, again.Item);
+
+  std::vector<int> codes;
+  for (const TLogData& entry : run.ConversionLog) codes.push_back(entry.ChangeCode);
+  EXPECT_EQ(codes, (std::vector<int>{999, 10, 999, 3}));
+}
+
 }  // namespace
 }  // namespace tavelin
