@@ -56,6 +56,16 @@ TEST_F(BeforeFirstControlTest, LastZoomBeforeOperationGoesToTheFirstControlsZoom
   EXPECT_EQ(PrefixOf(), Tags{"u"});
 }
 
+TEST_F(BeforeFirstControlTest, ZoomBeforeBlockGivesTheHandlerItsCondition) {
+  Convert(If("zoom", "F", "Z", "<Condition Exp='1' val='-1'/>") + Remark("why") +
+              Op("a", "F", "B") + End("end") + Select(1),
+          testing::Expression(1, "A>0"));
+  xml::Node zoom = f.Unit("H", "U", "ctlA");
+  EXPECT_EQ(f.Tags(zoom), (Tags{"why", "a"}));
+  EXPECT_EQ(ChildVal(zoom, "Condition"), "-2");
+  EXPECT_TRUE(IsWellFormed(f.Task));
+}
+
 TEST_F(BeforeFirstControlTest, ZoomBeforeBlockWithElseIsCopiedWhole) {
   Convert(If("zoom", "F", "Z") + Op("a", "F", "B") + Else("else") + Op("b", "F", "B") + End("end") +
           Select(1));

@@ -118,6 +118,13 @@ TEST_F(RecordMainTest, TasksThatAreNotConverted) {
   }
 }
 
+TEST_F(RecordMainTest, OperationsBeforeTheFirstControlAreHandedOn) {
+  Convert(Remark("r") + Op("pre", "F") + Select(1) + Op("upd", "F") + Select(2));
+  EXPECT_EQ(f.Tags(f.Unit("C", "P", "ctlA")), (Tags{"r", "pre"}));
+  EXPECT_EQ(VerificationOf("ctlA"), Tags{"upd"});
+  EXPECT_TRUE(IsWellFormed(f.Task));
+}
+
 TEST_F(RecordMainTest, SegmentOfOneBlankRemarkCreatesNoHandler) {
   Convert(Select(1) + Remark(" ") + Select(2));
   EXPECT_EQ(f.CountUnits("C", "V", "ctlA"), 0);
