@@ -7,10 +7,13 @@
 namespace tavelin::cli {
 
 CliUserInterface::CliUserInterface(bool overwrite, bool ignoreLowSpace, bool quiet)
-    : overwrite_(overwrite), ignoreLowSpace_(ignoreLowSpace),
+    : overwrite_(overwrite),
+      ignoreLowSpace_(ignoreLowSpace),
       showProgress_(!quiet && ::isatty(STDERR_FILENO)) {}
 
-CliUserInterface::~CliUserInterface() { clearProgressLine(); }
+CliUserInterface::~CliUserInterface() {
+  clearProgressLine();
+}
 
 void CliUserInterface::clearProgressLine() {
   if (!progressShown_) return;

@@ -22,7 +22,9 @@ bool hasLevelMUnit(xml::Node taskLogic) {
   return false;
 }
 
-xml::Node operationOf(xml::Node line) { return line.FirstChild(); }
+xml::Node operationOf(xml::Node line) {
+  return line.FirstChild();
+}
 
 // A Zoom block is a BLOCK whose own Modifier says Zoom After ("J") or Zoom Before ("Z").
 bool isZoomBlock(xml::Node line) {

@@ -60,7 +60,8 @@ void addProgramStatus(ConversionRun& run, int programNumber, bool changed) {
 
 // Saves through a temporary file renamed over the target, so that a failed save never
 // loses the program that was there.
-void saveProgram(ConversionRun& run, const xml::Document& doc, const std::filesystem::path& target) {
+void saveProgram(ConversionRun& run, const xml::Document& doc,
+                 const std::filesystem::path& target) {
   if (run.Options.DryRun) return;
   if (FileInUse(target)) {
     run.ShowMessage(run.TranslateText(kFileLocked) + "\r\n\r\n" + target.string());
@@ -72,16 +73,21 @@ void saveProgram(ConversionRun& run, const xml::Document& doc, const std::filesy
     run.RunAborted = true;
     switch (error.Code()) {
       case ETXTBSY:
-      case EBUSY: run.ShowMessage(run.TranslateText(kTargetMayBeLocked) + "\r\n" + target.string()); break;
+      case EBUSY:
+        run.ShowMessage(run.TranslateText(kTargetMayBeLocked) + "\r\n" + target.string());
+        break;
       case ENOSPC:
-      case EDQUOT: run.ShowMessage(run.TranslateText(kDiskFull) + "\r\n" + target.string()); break;
+      case EDQUOT:
+        run.ShowMessage(run.TranslateText(kDiskFull) + "\r\n" + target.string());
+        break;
       case EACCES:
       case EPERM:
       case EROFS:
       case ENOENT:
         run.ShowMessage(run.TranslateText(kErrorCreatingFile) + "\r\n" + target.string());
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -106,7 +112,7 @@ void finishRunLog(ConversionRun& run) {
     if (entry.ChangeCode != kWithdrawnChangeCode) run.ConversionLog.push_back(entry);
 }
 
-struct ProgramRange {
+struct ConvertRange {
   bool Active = false;
   int From = 0;
   int To = 0;
@@ -115,8 +121,9 @@ struct ProgramRange {
   }
 };
 
-ProgramRange programRange(const ConversionRun& run) {
-  return {run.Options.ProgramsConvertRange, static_cast<int>(ParseInteger(run.Options.RangeFrom, 0)),
+ConvertRange convertRange(const ConversionRun& run) {
+  return {run.Options.ProgramsConvertRange,
+          static_cast<int>(ParseInteger(run.Options.RangeFrom, 0)),
           static_cast<int>(ParseInteger(run.Options.RangeTo, 0))};
 }
 
@@ -145,7 +152,8 @@ ProgramOutcome convertProgramFile(ConversionRun& run, const std::string& id, boo
     xml::Node lastProgramElement = ReadProgramElements(run, repository);
     FinishReadingProgram(run);
     int programNumber = run.Repo.Reading.ProgramNo - 1;
-    bool isMain = programNumber >= 0 && programNumber < static_cast<int>(run.Repo.Programs.size()) &&
+    bool isMain = programNumber >= 0 &&
+                  programNumber < static_cast<int>(run.Repo.Programs.size()) &&
                   run.Repo.Programs[programNumber].IsMainProgram;
     xml::Node mainTask = lastProgramElement.FirstChildByName("Task");
     if (isMain && mainTask) EnsureGlobalZoomEvent(run, mainTask);
@@ -164,10 +172,9 @@ ProgramOutcome convertProgramFile(ConversionRun& run, const std::string& id, boo
                 run.Repo.Programs[programNumber].IsMainProgram;
   if (inRange || isMain || run.Options.ConvertToDestinationFolder) {
     addProgramStatus(run, programNumber, run.ProgramChanged);
-    std::filesystem::path target =
-        run.Options.ConvertToDestinationFolder
-            ? run.DestinationSourceFolder / ("Prg_" + id + ".xml")
-            : path;
+    std::filesystem::path target = run.Options.ConvertToDestinationFolder
+                                       ? run.DestinationSourceFolder / ("Prg_" + id + ".xml")
+                                       : path;
     saveProgram(run, *doc, target);
   }
   run.TaskWorkList.clear();
@@ -182,8 +189,8 @@ void ConvertProject(ConversionRun& run) {
   if (!LoadProjectWideTables(run)) return finishRunLog(run);
 
   std::unique_ptr<xml::Document> outline = LoadOutline(run);
-  xml::Node programs = outline ? outline->Root().Path("ProgramsRepositoryOutLine/Programs")
-                               : xml::Node();
+  xml::Node programs =
+      outline ? outline->Root().Path("ProgramsRepositoryOutLine/Programs") : xml::Node();
   if (!programs) return finishRunLog(run);
 
   const int programCount = programs.ChildCount();
@@ -193,16 +200,18 @@ void ConvertProject(ConversionRun& run) {
     run.ProgressPosition = 0;
     pump(run, programCount - 1);
   }
-  const ProgramRange range = programRange(run);
+  const ConvertRange range = convertRange(run);
   int position = 0;
   for (xml::Node entry = programs.FirstChild(); entry; entry = entry.NextSibling(), ++position) {
     std::string id(entry.Attribute("id"));
     if (!IsPlainProgramId(id)) {
-      run.ShowMessage(run.TranslateText("Program id is not a plain file name:") + " \"" + id + "\"");
+      run.ShowMessage(run.TranslateText("Program id is not a plain file name:") + " \"" + id +
+                      "\"");
       continue;
     }
     if (!std::filesystem::exists(run.SourceFolder / ("Prg_" + id + ".xml"))) continue;
-    ProgramOutcome outcome = convertProgramFile(run, id, range.Contains(position + 1), programCount);
+    ProgramOutcome outcome =
+        convertProgramFile(run, id, range.Contains(position + 1), programCount);
     if (outcome == ProgramOutcome::EndRun) return finishRunLog(run);
     if (run.RunAborted) break;
   }
@@ -225,10 +234,10 @@ void ConvertExportFile(ConversionRun& run, const std::filesystem::path& exportFi
   }
   ReadAndConvertExport(run, doc->Root());
   if (run.RunAborted) return;
-  std::filesystem::path target = run.Options.ConvertToDestinationFolder
-                                     ? std::filesystem::path(run.Options.DestinationFolder) /
-                                           exportFile.filename()
-                                     : exportFile;
+  std::filesystem::path target =
+      run.Options.ConvertToDestinationFolder
+          ? std::filesystem::path(run.Options.DestinationFolder) / exportFile.filename()
+          : exportFile;
   saveProgram(run, *doc, target);
   // The export's log is not sorted; its handler references die with the document.
   for (TLogData& entry : run.ConversionLog) entry.HandlerNode = xml::Node();

@@ -9,7 +9,9 @@ namespace tavelin {
 
 namespace {
 
-const char* yesNo(bool value) { return value ? "yes" : "no"; }
+const char* yesNo(bool value) {
+  return value ? "yes" : "no";
+}
 
 bool hasLevelMUnit(xml::Node taskLogic) {
   for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling())
@@ -36,10 +38,9 @@ void printRecordMainSelects(const ConversionRun& run, const TaskWorkItem& item, 
     xml::Node select = OperationOf(line);
     int fieldId = ParseInt32(select.Attribute("FieldID"));
     std::string_view name = select.Attribute("Name");
-    std::string letter = run.ExportMode
-                             ? std::string(name)
-                             : run.Repo.GetVariableAAFromFieldID_NonIndexed(item.ProgramNo,
-                                                                            item.TaskNo, fieldId);
+    std::string letter = run.ExportMode ? std::string(name)
+                                        : run.Repo.GetVariableAAFromFieldID_NonIndexed(
+                                              item.ProgramNo, item.TaskNo, fieldId);
     bool control = IsControlSelect(run, item.ProgramNo, item.TaskNo, fieldId, name);
     out << "    select #" << line.OperationNumber() << "  " << letter
         << "  control select: " << yesNo(control);
@@ -52,9 +53,8 @@ void printRecordMainSelects(const ConversionRun& run, const TaskWorkItem& item, 
 void printControls(const ConversionRun& run, const TaskWorkItem& item, std::ostream& out) {
   for (const TDisplay_Item& control : run.Repo.Display_Items)
     if (control.ProgramNo == item.ProgramNo && control.TaskNo == item.TaskNo)
-      out << "    control form " << control.FormsNo << "  data " << control.ControlData
-          << "  name " << control.ControlName << "  AllowParking " << control.AllowParkingValue
-          << "\n";
+      out << "    control form " << control.FormsNo << "  data " << control.ControlData << "  name "
+          << control.ControlName << "  AllowParking " << control.AllowParkingValue << "\n";
 }
 
 void printTask(const ConversionRun& run, const TaskWorkItem& item, std::ostream& out) {

@@ -2,12 +2,13 @@
 
 #include "conversion/record_main.h"
 
-
 namespace tavelin {
 
 namespace {
 
-bool programChanged(const ConversionRun& run) { return run.ProgramChanged; }
+bool programChanged(const ConversionRun& run) {
+  return run.ProgramChanged;
+}
 
 constexpr bool kSkip = true;
 constexpr bool kNoSkip = false;
@@ -19,6 +20,8 @@ const PassEntry kPasses[] = {
 
 }  // namespace
 
-std::span<const PassEntry> ConversionPasses() { return kPasses; }
+std::span<const PassEntry> ConversionPasses() {
+  return kPasses;
+}
 
 }  // namespace tavelin

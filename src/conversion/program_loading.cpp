@@ -29,8 +29,7 @@ std::unique_ptr<xml::Document> loadOrReport(ConversionRun& run, const std::files
 
 // Hands the first child of every `repositoryName` child of the root to `read`.
 void readRepositoryFile(ConversionRun& run, const std::filesystem::path& path,
-                        std::string_view repositoryName,
-                        void (*read)(ConversionRun&, xml::Node)) {
+                        std::string_view repositoryName, void (*read)(ConversionRun&, xml::Node)) {
   if (!std::filesystem::exists(path)) return;
   std::unique_ptr<xml::Document> doc = loadOrReport(run, path);
   if (!doc) return;
@@ -142,8 +141,8 @@ void ReadAndConvertExport(ConversionRun& run, xml::Node root) {
         });
       }
       // Models, data objects and tasks are read whole; nothing below them is visited.
-      bool readWhole = name == "Models" || name == "DataObjects" ||
-                       (name == "Task" && parent == "Programs");
+      bool readWhole =
+          name == "Models" || name == "DataObjects" || (name == "Task" && parent == "Programs");
       stack.emplace_back(node, true);
       if (readWhole) continue;
       std::vector<xml::Node> children;

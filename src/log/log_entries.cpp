@@ -29,8 +29,9 @@ const TLogMessage LogMessages[22] = {
     {18,
      "Control has both select program and Zoom logic with condition defined. The select program "
      "was not removed"},
-    {19, "Select Program property was removed from the Control since the control has also Zoom "
-         "logic"},
+    {19,
+     "Select Program property was removed from the Control since the control has also Zoom "
+     "logic"},
     {20, "Duplicate Control Name found"},
     {21, "New Generic Control Name"},
 };
@@ -118,12 +119,18 @@ std::string GetTaskDisplayNumber(const Repository& repo, int programNumber, int 
 
 std::string GetOperationDisplayName(std::string_view elementName) {
   static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-      {"Select", "Select"},       {"Remark", "Remark"},
-      {"LNK", "Link"},            {"END_LNK", "End Link"},
-      {"BLOCK", "Block"},         {"END_BLK", "End Block"},
-      {"STP", "Verify"},          {"CallTask", "Call Task"},
-      {"Update", "Update"},       {"FormIO", "Form Input/Output"},
-      {"RaiseEvent", "Raise Event"}, {"Evaluate", "Evaluate"},
+      {"Select", "Select"},
+      {"Remark", "Remark"},
+      {"LNK", "Link"},
+      {"END_LNK", "End Link"},
+      {"BLOCK", "Block"},
+      {"END_BLK", "End Block"},
+      {"STP", "Verify"},
+      {"CallTask", "Call Task"},
+      {"Update", "Update"},
+      {"FormIO", "Form Input/Output"},
+      {"RaiseEvent", "Raise Event"},
+      {"Evaluate", "Evaluate"},
       {"Invoke", "Invoke"},
   };
   for (const auto& [name, display] : kNames)
@@ -372,9 +379,8 @@ void SortConversionLog(std::vector<TLogData>& log) {
   // After the first pass the entries of one program stand together and every later entry
   // has a program number at least as large, so the smallest (program, task) from k on is
   // the smallest task among the entries of k's program.
-  swappingSelectionSort(log, [](const TLogData& e) {
-    return std::pair<int, int>(e.ProgramNumber, e.TaskNumber);
-  });
+  swappingSelectionSort(
+      log, [](const TLogData& e) { return std::pair<int, int>(e.ProgramNumber, e.TaskNumber); });
 }
 
 }  // namespace tavelin

@@ -1,6 +1,7 @@
 #include "project/run_command.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -48,14 +49,13 @@ RunResult stop(const ConversionRun& run, const char* message) {
   return RunResult::Stopped;
 }
 
-// The folders a destination must keep clear of: the project's own folder and, for a
-// descriptor, the source folder it names.
-std::vector<fs::path> sourceProjectFolders(const fs::path& importFile) {
+// The folders a destination must keep clear of: the project's own folder and the source
+// folder its descriptor names.
+std::vector<fs::path> sourceProjectFolders(const fs::path& descriptorFile) {
   std::error_code error;
-  std::vector<fs::path> folders{fs::absolute(importFile, error).parent_path()};
-  if (importKindOf(importFile) != ImportKind::Descriptor) return folders;
+  std::vector<fs::path> folders{fs::absolute(descriptorFile, error).parent_path()};
   try {
-    ProjectDescriptor descriptor = ReadProjectDescriptor(importFile);
+    ProjectDescriptor descriptor = ReadProjectDescriptor(descriptorFile);
     if (!descriptor.SourceFolder.empty()) folders.push_back(descriptor.SourceFolder);
   } catch (const std::exception&) {
     // An unreadable descriptor is reported when the run opens it.
@@ -63,7 +63,10 @@ std::vector<fs::path> sourceProjectFolders(const fs::path& importFile) {
   return folders;
 }
 
-bool overlapsSourceProject(const fs::path& destination, const fs::path& importFile) {
+// Emptying the destination must never delete what is being converted: a project's folders
+// may neither hold nor lie inside the destination; an export file must not lie inside it.
+bool overlapsSource(const fs::path& destination, const fs::path& importFile, ImportKind kind) {
+  if (kind == ImportKind::ExportFile) return IsInsideFolder(importFile, destination);
   for (const fs::path& folder : sourceProjectFolders(importFile)) {
     if (FoldersOverlap(destination, folder)) return true;
   }
@@ -99,8 +102,8 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, const fs::
   if (name.find_first_of("/\\") != std::string::npos) return stop(run, kProjectNameNotPlain);
   const fs::path folder = DestinationFolderOf(run.Options);
   if (folder.empty()) return stop(run, kLocationMissing);
-  // Emptying the destination must never delete the project being converted.
-  if (overlapsSourceProject(folder, importFile)) return stop(run, kLocationOverlapsSource);
+  if (overlapsSource(folder, importFile, importKindOf(importFile)))
+    return stop(run, kLocationOverlapsSource);
 
   const bool dryRun = run.Options.DryRun;
   std::error_code error;
@@ -113,7 +116,7 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, const fs::
   }
   if (!dryRun) {
     fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder)) return stop(run, kCreateFailed);
+    if (error || !fs::is_directory(folder, error)) return stop(run, kCreateFailed);
   }
   if (!HasEnoughFreeSpace(importFile, folder, services.FreeMegabytes)) {
     Answer answer = run.Ui ? run.Ui->AskAbortIgnore(run.TranslateText(kWarningCaption),

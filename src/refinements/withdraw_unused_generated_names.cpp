@@ -37,6 +37,8 @@ void WithdrawUnusedGeneratedNames(ConversionRun& run, TaskWorkItem& item) {
   xml::Node namesOf;
   std::unordered_set<std::string> names;
   for (const TFixedControlName& fixed : lists.FixedControlNames) {
+    // Entries of an earlier program point into a document that is gone.
+    if (fixed.ProgramNo != item.ProgramNo) continue;
     if (fixed.TaskLogic != namesOf) {
       namesOf = fixed.TaskLogic;
       names = handlerNames(namesOf);

@@ -228,18 +228,19 @@ void SettingsStore::WriteRegistryValue(const std::string& name, const std::strin
   try {
     if (file_.empty()) throw std::runtime_error("no settings file");
     std::vector<StoredLine> lines = readLines(file_);
-    std::string newLine = name + "=" + encodeValue(value);
+    const std::string encoded = encodeValue(value);
     std::vector<StoredLine> kept;
     bool written = false;
     for (StoredLine& line : lines) {
       if (line.name().empty() || !EqualsIgnoreCase(line.name(), name)) {
         kept.push_back(std::move(line));
       } else if (!written) {
-        kept.push_back({newLine});
+        // The name keeps the spelling it was first stored with.
+        kept.push_back({std::string(line.name()) + "=" + encoded});
         written = true;
       }
     }
-    if (!written) kept.push_back({newLine});
+    if (!written) kept.push_back({name + "=" + encoded});
     std::filesystem::create_directories(file_.parent_path());
     xml::WriteFileAtomically(file_, joinLines(kept));
     return;

@@ -40,7 +40,7 @@ class SettingsStore {
   std::filesystem::path file_;
 };
 
-// The setting names in their load and store order.
+// The language value: read once at start, never written.
 inline constexpr const char* kLanguageValueName = "Language";
 inline constexpr const char* kDefaultGlobalZoomEventName = "gZoom";
 

@@ -12,8 +12,7 @@ using testing::LineXml;
 using testing::OnlineTaskXml;
 using testing::ProgramXml;
 
-const std::string kZoomAfterBlock =
-    LineXml("<BLOCK Type=\"I\"><Modifier val=\"J\"/></BLOCK>");
+const std::string kZoomAfterBlock = LineXml("<BLOCK Type=\"I\"><Modifier val=\"J\"/></BLOCK>");
 const std::string kPlainBlock = LineXml("<BLOCK Type=\"I\"/>");
 const std::string kEnd = LineXml("<END_BLK/>");
 const std::string kUpdate = LineXml("<Update><Direction val=\"F\"/></Update>");
@@ -68,7 +67,8 @@ std::string batchTask() {
 
 std::string withoutLevelM() {
   std::string task = OnlineTaskXml("NoM", kUpdate);
-  std::string unit = "<LogicUnit id=\"2\" propagate=\"N\"><Level val=\"M\"/><Type val=\"M\"/></LogicUnit>";
+  std::string unit =
+      "<LogicUnit id=\"2\" propagate=\"N\"><Level val=\"M\"/><Type val=\"M\"/></LogicUnit>";
   task.erase(task.find(unit), unit.size());
   return task;
 }
@@ -81,16 +81,16 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoLevelMUnit", withoutLevelM(), true, false},
         CheckCase{"ZoomBlockClosedBetweenControls",
                   threeControlTask(kZoomAfterBlock + kUpdate + kEnd, ""), false, false},
-        CheckCase{"ZoomBlockCrossingSecondControl", threeControlTask(kZoomAfterBlock + kUpdate, kEnd),
-                  true, true},
+        CheckCase{"ZoomBlockCrossingSecondControl",
+                  threeControlTask(kZoomAfterBlock + kUpdate, kEnd), true, true},
         CheckCase{"ZoomBlockCrossingThirdControl",
                   threeControlTask("", kZoomAfterBlock + kUpdate, "", kEnd), true, true},
-        CheckCase{"ZoomBlockAfterLastControl", threeControlTask("", "", "", kZoomAfterBlock),
-                  false, false},
+        CheckCase{"ZoomBlockAfterLastControl", threeControlTask("", "", "", kZoomAfterBlock), false,
+                  false},
         CheckCase{"ZoomBlockBeforeFirstControlClosingAfterIt",
                   threeControlTask(kEnd, "", kZoomAfterBlock), true, true},
-        CheckCase{"ZoomBlockBeforeFirstControlWithoutEnd", threeControlTask("", "", kZoomAfterBlock),
-                  false, false},
+        CheckCase{"ZoomBlockBeforeFirstControlWithoutEnd",
+                  threeControlTask("", "", kZoomAfterBlock), false, false},
         CheckCase{"PlainBlockAfterZoomBlockIsNoZoomBlock",
                   threeControlTask(kZoomAfterBlock + kEnd + kPlainBlock, kEnd), false, false}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });

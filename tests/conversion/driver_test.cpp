@@ -17,8 +17,10 @@ using testing::WriteFile;
 const std::string kForwardUpdate = LineXml("<Update><Direction val=\"F\"/></Update>");
 
 std::string mainProgramXml(const std::string& events = "") {
-  return ProgramXml("<Task MainProgram=\"Y\"><Header description=\"Main\"><TaskType val=\"B\"/>"
-                    "</Header>" + events + "</Task>");
+  return ProgramXml(
+      "<Task MainProgram=\"Y\"><Header description=\"Main\"><TaskType val=\"B\"/>"
+      "</Header>" +
+      events + "</Task>");
 }
 
 std::string onlineProgramXml(const std::string& name) {
@@ -54,7 +56,8 @@ struct Fixture {
 };
 
 TEST(Driver, DestinationGetsEveryProgramWhateverTheRange) {
-  Fixture f({{"1", mainProgramXml()}, {"7", onlineProgramXml("Customers")},
+  Fixture f({{"1", mainProgramXml()},
+             {"7", onlineProgramXml("Customers")},
              {"9", onlineProgramXml("Orders")}});
   f.IntoDestination();
   f.run.Options.ProgramsConvertRange = true;
@@ -71,18 +74,20 @@ TEST(Driver, DestinationGetsEveryProgramWhateverTheRange) {
 }
 
 TEST(Driver, InPlaceSavesOnlyProgramsInRangeAndTheMainProgram) {
-  Fixture f({{"1", onlineProgramXml("First")}, {"2", mainProgramXml()},
-             {"3", onlineProgramXml("Third")}, {"4", onlineProgramXml("Fourth")}});
+  Fixture f({{"1", onlineProgramXml("First")},
+             {"2", mainProgramXml()},
+             {"3", onlineProgramXml("Third")},
+             {"4", onlineProgramXml("Fourth")}});
   f.run.Options.ProgramsConvertRange = true;
   f.run.Options.RangeFrom = "3";
   f.run.Options.RangeTo = "3";
   ConvertProject(f.run);
-  EXPECT_EQ(f.StatusRows(),
-            (std::vector<std::string>{"2 Main Converted", "3 Third Converted"}));
+  EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"2 Main Converted", "3 Third Converted"}));
   EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("First"));
   EXPECT_EQ(ReadFile(f.Source("4")), onlineProgramXml("Fourth"));
   EXPECT_NE(ReadFile(f.Source("3")), onlineProgramXml("Third"));
-  EXPECT_EQ(ReadFile(f.Source("3")).substr(0, 40), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+  EXPECT_EQ(ReadFile(f.Source("3")).substr(0, 40),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
 }
 
 TEST(Driver, MissingInvalidAndUnsafeProgramFilesArePassedOver) {
@@ -183,10 +188,9 @@ TEST(Driver, SecondRunInPlaceChangesNothing) {
 
 TEST(Driver, ExportFileIsConvertedInPlace) {
   TempFolder folder;
-  std::string exportXml =
-      "<Application><Models/><DataObjects/><ProgramsRepository><Programs>" +
-      OnlineTaskXml("Customers", kForwardUpdate) +
-      "</Programs></ProgramsRepository></Application>";
+  std::string exportXml = "<Application><Models/><DataObjects/><ProgramsRepository><Programs>" +
+                          OnlineTaskXml("Customers", kForwardUpdate) +
+                          "</Programs></ProgramsRepository></Application>";
   WriteFile(folder / "export.xml", exportXml);
   ConversionRun run;
   run.Options.ConvertToDestinationFolder = false;

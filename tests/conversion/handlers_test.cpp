@@ -90,3 +90,27 @@ TEST_F(HandlersTest, NextFieldRaise) {
 
 }  // namespace
 }  // namespace tavelin
+
+namespace tavelin {
+namespace {
+
+TEST_F(HandlersTest, FinderFindsWhatTheSearchFinds) {
+  HandlerFinder finder(taskLogic);
+  EXPECT_EQ(finder.FindOrCreate(run, "C", "V", "ctlA"), taskLogic.Child(0));
+  EXPECT_EQ(finder.FindOrCreate(run, "R", "P", ""), taskLogic.Child(1));
+  xml::Node zoomB = finder.FindOrCreate(run, "H", "U", "ctlB");
+  EXPECT_EQ(zoomB, taskLogic.Child(4));
+  // Once triggered by the global Zoom event it is no longer the handler searched for.
+  SetZoomEventTrigger(run, zoomB);
+  xml::Node fresh = finder.FindOrCreate(run, "H", "U", "ctlB");
+  EXPECT_NE(fresh, zoomB);
+  EXPECT_EQ(fresh.Attribute("id"), "11");
+  xml::Node created = finder.FindOrCreate(run, "C", "S", "ctlC");
+  EXPECT_EQ(created.Attribute("id"), "12");
+  EXPECT_EQ(finder.FindOrCreate(run, "C", "S", "ctlC"), created);
+  EXPECT_EQ(FindOrCreateHandler(run, taskLogic, "C", "S", true, "ctlC"), created);
+  EXPECT_EQ(run.ConversionLog.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tavelin

@@ -237,6 +237,28 @@ TEST_F(RecordMainTest, VerifyErrorIntoVerifyRevert) {
   EXPECT_TRUE(IsWellFormed(f.Task));
 }
 
+TEST_F(RecordMainTest, VerifyRuleBlocksStayApartWhenBothControlsShareOneName) {
+  // Both ways land in one handler: the backward copies at its top, the forward ones at its
+  // end, each enclosed in its own block.
+  Convert(Select(1) + Op("before", "C") + Verify("stp", "C") + Op("after", "F") + Select(2),
+          testing::Form(testing::Control(1, "same") + testing::Control(2, "same")));
+  EXPECT_EQ(VerificationOf("same"), (Tags{"BLOCK", "after", "stp", "before", "END_BLK", "BLOCK",
+                                          "before", "stp", "after", "END_BLK"}));
+  EXPECT_TRUE(IsWellFormed(f.Task));
+}
+
+TEST_F(RecordMainTest, VerifyRuleBlockLeavesEarlierLinesOfTheHandlerOutside) {
+  TaskSpec spec;
+  spec.RecordMain =
+      Select(1) + Op("before", "C") + Verify("stp", "C") + Op("after", "F") + Select(2);
+  spec.Forms = testing::ThreeControls();
+  spec.MoreUnits =
+      "<LogicUnit id='7'><Level val='C'/><Type val='V'/><TXT val='ctlB'/><LogicLines>" +
+      Op("own", "F") + "</LogicLines></LogicUnit>";
+  Convert(spec);
+  EXPECT_EQ(VerificationOf("ctlB"), (Tags{"BLOCK", "after", "stp", "before", "END_BLK", "own"}));
+}
+
 TEST_F(RecordMainTest, VerifyErrorKeptAsVerifyError) {
   TaskSpec spec;
   spec.RecordMain =

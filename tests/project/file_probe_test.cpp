@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "project/test_folder.h"
+#include "support/test_folder.h"
 
 namespace fs = std::filesystem;
 using tavelin::FileInUse;

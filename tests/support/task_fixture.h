@@ -75,12 +75,14 @@ inline std::string Form(const std::string& controls, int formClass = 0) {
 // --- A task.
 
 struct TaskSpec {
-  std::vector<std::string> Variables = {"A", "B", "C", "D"};  // column names
+  // Column names, or whole Column elements.
+  std::vector<std::string> Variables = {"A", "B", "C", "D"};
   std::string RecordMain;
   std::string Forms;        // FormEntry elements
   std::string Expressions;  // Expression elements
   std::string MoreUnits;    // further LogicUnit elements
   std::string MoreTask;     // further children of the Task
+  std::string Information;  // children of the Task's Information
   std::string TaskType = "O";
   bool LevelM = true;
   int Display = 0;
@@ -93,10 +95,12 @@ inline std::string Expression(int id, const std::string& syntax) {
 
 inline std::string TaskXml(const TaskSpec& spec) {
   std::string columns;
-  for (const std::string& name : spec.Variables) columns += "<Column name='" + name + "'/>";
+  for (const std::string& name : spec.Variables)
+    columns += name.starts_with("<") ? name : "<Column name='" + name + "'/>";
   std::string task = "<Task MainProgram='N'><Header><TaskType val='" + spec.TaskType +
                      "'/></Header><Resource><Columns>" + columns + "</Columns></Resource>";
   if (spec.Display != 0) task += "<DISPLAY val='" + std::to_string(spec.Display) + "'/>";
+  if (!spec.Information.empty()) task += "<Information>" + spec.Information + "</Information>";
   task += "<TaskLogic><LogicUnit id='1'><Level val='R'/><Type val='M'/><LogicLines>" +
           spec.RecordMain + "</LogicLines></LogicUnit>";
   if (spec.LevelM) task += "<LogicUnit id='2'><Level val='M'/><Type val='M'/></LogicUnit>";
@@ -104,6 +108,11 @@ inline std::string TaskXml(const TaskSpec& spec) {
   task += "<TaskForms>" + spec.Forms + "</TaskForms>";
   if (!spec.Expressions.empty()) task += "<Expressions>" + spec.Expressions + "</Expressions>";
   return task + spec.MoreTask + "</Task>";
+}
+
+// Further forms need their own TaskForms element: the forms of one share their number.
+inline std::string NextTaskForms() {
+  return "</TaskForms><TaskForms>";
 }
 
 // The usual two controls: ctlA shows variable 1, ctlB variable 2, ctlC variable 3.

@@ -2,35 +2,21 @@
 // project's files written from short texts.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "shell/user_interface.h"
+#include "support/recording_user_interface.h"
+#include "support/test_folder.h"
 
 namespace tavelin::testing {
 
-class TempFolder {
+// A project folder for tests; `folder / "name"` names a file in it.
+class TempFolder : public TestFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavelin-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
+  std::filesystem::path operator/(const std::string& name) const { return Path() / name; }
 };
 
 inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
@@ -70,15 +56,19 @@ inline std::string OnlineTaskXml(const std::string& name, const std::string& bet
          "<DISPLAY val=\"1\"/>"
          "<TaskLogic>"
          "<LogicUnit id=\"1\" propagate=\"N\"><Level val=\"R\"/><Type val=\"M\"/><LogicLines>"
-         "<LogicLine><Select FieldID=\"1\" Name=\"A\"><Column val=\"1\"/><Type val=\"V\"/></Select></LogicLine>" +
+         "<LogicLine><Select FieldID=\"1\" Name=\"A\"><Column val=\"1\"/><Type "
+         "val=\"V\"/></Select></LogicLine>" +
          between +
-         "<LogicLine><Select FieldID=\"2\" Name=\"B\"><Column val=\"2\"/><Type val=\"V\"/></Select></LogicLine>"
+         "<LogicLine><Select FieldID=\"2\" Name=\"B\"><Column val=\"2\"/><Type "
+         "val=\"V\"/></Select></LogicLine>"
          "</LogicLines></LogicUnit>"
          "<LogicUnit id=\"2\" propagate=\"N\"><Level val=\"M\"/><Type val=\"M\"/></LogicUnit>"
          "</TaskLogic>"
          "<TaskForms><FormEntry CLSS=\"0\">"
-         "<Control><PropertyList><ControlName val=\"ctlA\"/><Data FieldID=\"1\"/></PropertyList></Control>"
-         "<Control><PropertyList><ControlName val=\"ctlB\"/><Data FieldID=\"2\"/></PropertyList></Control>"
+         "<Control><PropertyList><ControlName val=\"ctlA\"/><Data "
+         "FieldID=\"1\"/></PropertyList></Control>"
+         "<Control><PropertyList><ControlName val=\"ctlB\"/><Data "
+         "FieldID=\"2\"/></PropertyList></Control>"
          "</FormEntry></TaskForms>" +
          subTasks + "</Task>";
 }
@@ -97,9 +87,11 @@ inline std::filesystem::path WriteProject(
             "    <ProjectName val=\"Example\"/>\r\n    <SourceDirectory val=\"Source\"/>\r\n"
             "    <ExportsDirectory val=\"Exports\"/>\r\n  </Project>\r\n</Application>\r\n");
   std::filesystem::path source = folder / "Source";
-  WriteFile(source / "Models.xml", "<Application><ModelsRepository><Models/></ModelsRepository></Application>");
-  WriteFile(source / "DataSources.xml",
-            "<Application><DataSourceRepository><DataObjects/></DataSourceRepository></Application>");
+  WriteFile(source / "Models.xml",
+            "<Application><ModelsRepository><Models/></ModelsRepository></Application>");
+  WriteFile(
+      source / "DataSources.xml",
+      "<Application><DataSourceRepository><DataObjects/></DataSourceRepository></Application>");
   std::vector<std::string> ids;
   for (const auto& [id, xml] : programs) {
     ids.push_back(id);
@@ -108,24 +100,5 @@ inline std::filesystem::path WriteProject(
   WriteFile(source / "Progs.xml", OutlineXml(ids));
   return folder / "Example.ovp";
 }
-
-// Records messages and answers questions as scripted.
-class RecordingUserInterface : public UserInterface {
- public:
-  std::vector<std::string> Messages;
-  std::vector<std::string> Questions;
-  Answer YesNoAnswer = Answer::No;
-  Answer AbortIgnoreAnswer = Answer::Abort;
-
-  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-  Answer AskYesNo(const std::string&, const std::string& question) override {
-    Questions.push_back(question);
-    return YesNoAnswer;
-  }
-  Answer AskAbortIgnore(const std::string&, const std::string& warning) override {
-    Questions.push_back(warning);
-    return AbortIgnoreAnswer;
-  }
-};
 
 }  // namespace tavelin::testing

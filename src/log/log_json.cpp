@@ -1,0 +1,170 @@
+#include "log/log_json.h"
+
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <variant>
+
+namespace tavelin {
+
+namespace {
+
+using OrderedJson = nlohmann::ordered_json;
+using Json = nlohmann::json;
+
+template <typename Record>
+using FieldMember = std::variant<int Record::*, std::string Record::*, bool Record::*>;
+
+template <typename Record>
+struct Field {
+  const char* Name;
+  FieldMember<Record> Member;
+};
+
+// The entry's fields in record order; the node references (HandlerNode, TreeNode) only mean
+// something while a program is converted or a tree is shown, so they are not kept.
+const Field<TLogData> kEntryFields[] = {
+    {"ChangeCode", &TLogData::ChangeCode},
+    {"ProgramNumber", &TLogData::ProgramNumber},
+    {"TaskNumber", &TLogData::TaskNumber},
+    {"TaskDisplayNumber", &TLogData::TaskDisplayNumber},
+    {"TaskName", &TLogData::TaskName},
+    {"FormNumber", &TLogData::FormNumber},
+    {"VariableCode", &TLogData::VariableCode},
+    {"Variable", &TLogData::Variable},
+    {"OldControlName", &TLogData::OldControlName},
+    {"NewControlName", &TLogData::NewControlName},
+    {"UnreachableOperationNumber", &TLogData::UnreachableOperationNumber},
+    {"UnreachableOperationName", &TLogData::UnreachableOperationName},
+    {"ExpressionNumber", &TLogData::ExpressionNumber},
+    {"ExpressionText", &TLogData::ExpressionText},
+    {"RemovedOperationNumber", &TLogData::RemovedOperationNumber},
+    {"RemovedOperationName", &TLogData::RemovedOperationName},
+    {"EventNumber", &TLogData::EventNumber},
+    {"EventName", &TLogData::EventName},
+    {"HandlerDescription", &TLogData::HandlerDescription},
+    {"HandlerTarget", &TLogData::HandlerTarget},
+    {"MovedOperationNumber", &TLogData::MovedOperationNumber},
+    {"MovedOperationName", &TLogData::MovedOperationName},
+    {"LogicUnitDescription", &TLogData::LogicUnitDescription},
+    {"Details", &TLogData::Details},
+};
+
+const Field<TLogData_ViewBy> kProgramFields[] = {
+    {"ProgramNumber", &TLogData_ViewBy::ProgramNumber},
+    {"ProgramName", &TLogData_ViewBy::ProgramName},
+    {"StatusText", &TLogData_ViewBy::StatusText},
+    {"Converted", &TLogData_ViewBy::Converted},
+};
+
+constexpr char kProgramsKey[] = "programs";
+constexpr char kEntriesKey[] = "entries";
+constexpr char kMessageKey[] = "Message";
+
+template <typename Record, std::size_t N>
+OrderedJson recordToJson(const Record& record, const Field<Record> (&fields)[N]) {
+  OrderedJson out = OrderedJson::object();
+  for (const Field<Record>& field : fields)
+    std::visit([&](auto member) { out[field.Name] = record.*member; }, field.Member);
+  return out;
+}
+
+[[noreturn]] void fail(const std::string& where, const std::string& problem) {
+  throw LogFileError("Invalid log file: " + where + ": " + problem);
+}
+
+void readValue(const Json& value, int& target, const std::string& where) {
+  if (!value.is_number_integer()) fail(where, "not an integer");
+  auto wide = value.is_number_unsigned()
+                  ? static_cast<int64_t>(std::min<uint64_t>(value.get<uint64_t>(), INT64_MAX))
+                  : value.get<int64_t>();
+  if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+    fail(where, "out of range");
+  target = static_cast<int>(wide);
+}
+
+void readValue(const Json& value, std::string& target, const std::string& where) {
+  if (!value.is_string()) fail(where, "not a text");
+  target = value.get<std::string>();
+}
+
+void readValue(const Json& value, bool& target, const std::string& where) {
+  if (!value.is_boolean()) fail(where, "not true or false");
+  target = value.get<bool>();
+}
+
+template <typename Record, std::size_t N>
+std::vector<Record> readRecords(const Json& root, const char* key,
+                                const Field<Record> (&fields)[N]) {
+  auto it = root.find(key);
+  if (it == root.end() || !it->is_array()) fail(key, "missing, or not a list");
+  std::vector<Record> records;
+  records.reserve(it->size());
+  for (std::size_t i = 0; i < it->size(); ++i) {
+    const Json& item = (*it)[i];
+    std::string where = std::string(key) + "[" + std::to_string(i) + "]";
+    if (!item.is_object()) fail(where, "not an object");
+    Record record;
+    for (const Field<Record>& field : fields) {
+      auto value = item.find(field.Name);
+      if (value == item.end()) continue;
+      std::visit([&](auto member) { readValue(*value, record.*member, where + "." + field.Name); },
+                 field.Member);
+    }
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+}  // namespace
+
+std::string LogToJson(const std::vector<TLogData>& entries,
+                      const std::vector<TLogData_ViewBy>& programs) {
+  OrderedJson root = OrderedJson::object();
+  OrderedJson& programList = root[kProgramsKey] = OrderedJson::array();
+  for (const TLogData_ViewBy& row : programs)
+    programList.push_back(recordToJson(row, kProgramFields));
+  OrderedJson& entryList = root[kEntriesKey] = OrderedJson::array();
+  for (const TLogData& entry : entries) {
+    OrderedJson item = recordToJson(entry, kEntryFields);
+    item[kMessageKey] = std::string(CatalogueMessage(entry.ChangeCode));
+    entryList.push_back(std::move(item));
+  }
+  // Texts come from program files; a malformed UTF-8 sequence must not lose the whole log.
+  return root.dump(2, ' ', false, OrderedJson::error_handler_t::replace) + "\n";
+}
+
+void WriteLogJson(const std::filesystem::path& file, const std::vector<TLogData>& entries,
+                  const std::vector<TLogData_ViewBy>& programs) {
+  std::string text = LogToJson(entries, programs);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw LogFileError("Cannot write " + file.string());
+}
+
+RunLogFile ParseLogJson(std::string_view text) {
+  Json root;
+  try {
+    root = Json::parse(text);
+  } catch (const Json::parse_error& error) {
+    throw LogFileError(std::string("Invalid log file: ") + error.what());
+  }
+  if (!root.is_object()) fail("the file", "not a JSON object");
+  RunLogFile file;
+  file.Programs = readRecords(root, kProgramsKey, kProgramFields);
+  file.Entries = readRecords(root, kEntriesKey, kEntryFields);
+  return file;
+}
+
+RunLogFile ReadLogJson(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw LogFileError("Cannot read " + file.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw LogFileError("Cannot read " + file.string());
+  return ParseLogJson(text.str());
+}
+
+}  // namespace tavelin

@@ -1,0 +1,37 @@
+// The log of a run as a JSON file: {"programs": [status rows], "entries": [log entries]},
+// every field under its record name, each entry with its catalogue "Message". The command
+// line writes it after a run and exports spreadsheets from it later.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "log/log_entries.h"
+
+namespace tavelin {
+
+class LogFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct RunLogFile {
+  std::vector<TLogData_ViewBy> Programs;
+  std::vector<TLogData> Entries;
+};
+
+std::string LogToJson(const std::vector<TLogData>& entries,
+                      const std::vector<TLogData_ViewBy>& programs);
+// Throws LogFileError when the file cannot be written.
+void WriteLogJson(const std::filesystem::path& file, const std::vector<TLogData>& entries,
+                  const std::vector<TLogData_ViewBy>& programs);
+
+// Throws LogFileError, naming the entry and field, for anything that is not such a log.
+// Missing fields keep their empty values; "Message" is derived and not read.
+RunLogFile ParseLogJson(std::string_view text);
+RunLogFile ReadLogJson(const std::filesystem::path& file);
+
+}  // namespace tavelin

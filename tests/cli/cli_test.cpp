@@ -1,0 +1,144 @@
+// The tavelin command as a user runs it: exit codes, what it prints, what it writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+#include "support/test_project.h"
+
+namespace tavelin {
+namespace {
+
+using testing::LineXml;
+using testing::OnlineTaskXml;
+using testing::ProgramXml;
+using testing::ReadFile;
+using testing::TempFolder;
+
+struct Result {
+  int exitCode;
+  std::string out;
+};
+
+// Runs the command with its own settings folder; stderr is folded into the output.
+Result runTavelin(const TempFolder& home, const std::string& arguments) {
+  std::string command = "XDG_CONFIG_HOME='" + (home / "config").string() + "' '" +
+                        TAVELIN_CLI_PATH + "' " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  Result result{-1, ""};
+  std::array<char, 4096> buffer{};
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+    result.out.append(buffer.data(), n);
+  int status = ::pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string quoted(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
+}
+
+const std::string kCustomers =
+    ProgramXml(OnlineTaskXml("Customers", LineXml("<Update><Direction val=\"F\"/></Update>")));
+
+TEST(Cli, InspectShowsTasksSelectsAndControls) {
+  TempFolder folder;
+  auto descriptor = testing::WriteProject(folder.Path(), {{"7", kCustomers}});
+  Result r = runTavelin(folder, "inspect " + quoted(descriptor));
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("program 1  Prg_7.xml  Customers"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(
+                "task 1  (task no 0)  Customers  online: yes  Record Main: yes  Level-M unit: yes"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("variable A  Alpha"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control select: yes  control: ctlB"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control form 1  data A  name ctlA  AllowParking Y"), std::string::npos);
+  EXPECT_EQ(ReadFile(folder / "Source" / "Prg_7.xml"), kCustomers);
+}
+
+TEST(Cli, InspectReportsUnreadableInput) {
+  TempFolder folder;
+  auto descriptor = testing::WriteProject(folder.Path(), {{"1", "<Application><Programs"}});
+  Result r = runTavelin(folder, "inspect " + quoted(descriptor));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("Prg_1.xml - XML structure invalid!"), std::string::npos) << r.out;
+
+  testing::WriteFile(folder / "bad.ovp", "<Project");
+  r = runTavelin(folder, "inspect " + quoted(folder / "bad.ovp"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("Project file seems invalid."), std::string::npos);
+
+  testing::WriteFile(folder / "nosource.ovp",
+                     "<A><Project><SourceDirectory val=\"Nope\"/></Project></A>");
+  r = runTavelin(folder, "inspect " + quoted(folder / "nosource.ovp"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("Source files are missing."), std::string::npos);
+}
+
+TEST(Cli, ConvertIntoADestinationPrintsStatusAndLog) {
+  TempFolder folder;
+  auto descriptor = testing::WriteProject(folder.Path(), {{"7", kCustomers}});
+  TempFolder elsewhere;
+  auto dest = elsewhere / "Converted";
+  Result r =
+      runTavelin(folder, "convert " + quoted(descriptor) + " --dest-name Converted --dest-folder " +
+                             quoted(dest) + " --log-json " + quoted(folder / "run.json"));
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("1 Customers  Converted\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("1  Customers\n    New Handler created:   Control Verification on ctlA"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(std::filesystem::exists(dest / "Converted.ovp"));
+  EXPECT_TRUE(std::filesystem::exists(dest / "Source" / "Prg_7.xml"));
+  EXPECT_EQ(ReadFile(folder / "Source" / "Prg_7.xml"), kCustomers);
+  std::string json = ReadFile(folder / "run.json");
+  EXPECT_NE(json.find("\"Message\""), std::string::npos);
+  EXPECT_NE(json.find("\"StatusText\""), std::string::npos);
+
+  // A second run meets the existing folder: without --overwrite it stops with the question.
+  r = runTavelin(folder, "convert " + quoted(descriptor) + " --dest-name Converted --dest-folder " +
+                             quoted(dest));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("Folder already exists. Continue with overwrite?"), std::string::npos);
+  r = runTavelin(folder, "convert " + quoted(descriptor) +
+                             " --quiet --overwrite --dest-name Converted --dest-folder " +
+                             quoted(dest));
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Cli, DryRunAndUsageErrors) {
+  TempFolder folder;
+  auto descriptor = testing::WriteProject(folder.Path(), {{"7", kCustomers}});
+  Result r = runTavelin(
+      folder, "convert " + quoted(descriptor) + " --in-place --dry-run --set ConvertCombineInto=0");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_NE(r.out.find("1 Customers  Converted"), std::string::npos);
+  EXPECT_EQ(ReadFile(folder / "Source" / "Prg_7.xml"), kCustomers);
+  EXPECT_FALSE(std::filesystem::exists(folder / "config"));
+
+  EXPECT_EQ(runTavelin(folder, "convert " + quoted(descriptor) + " --set NoSuchRule=1").exitCode,
+            2);
+  EXPECT_EQ(runTavelin(folder, "convert").exitCode, 2);
+  EXPECT_EQ(runTavelin(folder, "convert x.ovp --range 3").exitCode, 2);
+  EXPECT_EQ(runTavelin(folder, "frobnicate").exitCode, 2);
+  Result help = runTavelin(folder, "convert --help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--in-place"), std::string::npos);
+}
+
+TEST(Cli, InPlaceConversionTwiceChangesNothingTheSecondTime) {
+  TempFolder folder;
+  auto descriptor = testing::WriteProject(folder.Path(), {{"7", kCustomers}});
+  ASSERT_EQ(runTavelin(folder, "convert --in-place " + quoted(descriptor)).exitCode, 0);
+  std::string first = ReadFile(folder / "Source" / "Prg_7.xml");
+  Result r = runTavelin(folder, "convert --in-place " + quoted(descriptor));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("1 Customers  No changes\n", 0), 0u) << r.out;
+  EXPECT_EQ(ReadFile(folder / "Source" / "Prg_7.xml"), first);
+}
+
+}  // namespace
+}  // namespace tavelin

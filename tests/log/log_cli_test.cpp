@@ -1,0 +1,122 @@
+#include "log/log_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "log/log_fixture.h"
+#include "log/log_json.h"
+#include "xls/temp_dir.h"
+#include "xls/xlrd_reader.h"
+
+using namespace tavelin;
+using tavelin::testing::ReadWithXlrd;
+using tavelin::testing::SampleLog;
+using tavelin::testing::SampleStatus;
+using tavelin::testing::TempDir;
+
+namespace {
+
+using Cells = std::map<std::pair<int, int>, std::string>;
+
+class LogExportCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteLogJson(runLog, SampleLog(), SampleStatus()); }
+
+  int run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    return LogExportCommand(args, out, err);
+  }
+
+  Cells cells() { return ReadWithXlrd(xls).at(0).Cells; }
+
+  TempDir dir;
+  std::string runLog = (dir / "run.json").string();
+  std::string xls = (dir / "log.xls").string();
+  std::ostringstream out, err;
+};
+
+TEST_F(LogExportCommandTest, WithoutAViewWritesTheFullExport) {
+  ASSERT_EQ(run({runLog, xls}), 0) << err.str();
+  auto sheet = ReadWithXlrd(xls).at(0);
+  EXPECT_EQ(sheet.Cells.size(), 9u);
+  EXPECT_EQ(sheet.At(2, 1), "1  Main");
+  EXPECT_EQ(sheet.At(10, 2), "Unreachable operation was removed   Operation #3:   Block");
+}
+
+TEST_F(LogExportCommandTest, ViewsAndFiltersChooseTheRows) {
+  struct Case {
+    std::vector<std::string> options;
+    Cells expected;
+  };
+  const std::vector<Case> cases = {
+      {{"--view", "status", "--show", "nonconverted"},
+       {{{2, 1}, "2 Artikel"}, {{2, 2}, "No changes"}, {{3, 1}, "5 Leer"}, {{3, 2}, "No changes"}}},
+      {{"--view=5", "--from=4"},
+       {{{2, 1}, "4 顧客マスター"},
+        {{2, 2}, "Converted"},
+        {{3, 1}, "5 Leer"},
+        {{3, 2}, "No changes"}}},
+      {{"--view", "list", "--change", "6", "--to", "3"},
+       {{{2, 1}, "3  Kunden"},
+        {{2, 2}, "Unreachable operation was removed   Operation #12:   Update"}}},
+      {{"--view", "tasks", "--from", "3", "--to", "3", "--change", "3"},
+       {{{2, 1}, "3.1  Kunden Übersicht"},
+        {{3, 2}, "New Control name   Form #1:  Variable: B  New name: ctlB"}}},
+      {{"--view", "changes", "--change", "7"},
+       {{{2, 1}, "A Global Zoom event has been created in the Main Program"},
+        {{3, 2}, "1  Main ::    Event #5: gZoom"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {runLog, xls};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    ASSERT_EQ(run(args), 0) << err.str();
+    EXPECT_EQ(cells(), c.expected) << ::testing::PrintToString(c.options);
+  }
+}
+
+TEST_F(LogExportCommandTest, UsageErrorsExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {runLog},
+      {runLog, xls, "extra"},
+      {runLog, xls, "--view"},
+      {runLog, xls, "--view", "tree"},
+      {runLog, xls, "--view", "3"},
+      {runLog, xls, "--colour", "red"},
+      {runLog, xls, "--view", "list", "--change", "22"},
+      {runLog, xls, "--view", "list", "--from", "x"},
+      {runLog, xls, "--view", "list", "--from", "4", "--to", "3"},
+      {runLog, xls, "--view", "list", "--show", "all"},
+      {runLog, xls, "--view", "status", "--change", "6"},
+      {runLog, xls, "--from", "1"},
+  };
+  for (const auto& args : cases) {
+    EXPECT_EQ(run(args), 2) << ::testing::PrintToString(args);
+    EXPECT_NE(err.str().find("usage: tavelin log-export"), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(xls));
+  EXPECT_EQ(run({"--help"}), 0);
+  EXPECT_NE(out.str().find("usage:"), std::string::npos);
+}
+
+TEST_F(LogExportCommandTest, FailuresExitWithOne) {
+  EXPECT_EQ(run({(dir / "missing.json").string(), xls}), 1);
+  EXPECT_NE(err.str().find("missing.json"), std::string::npos);
+  EXPECT_EQ(run({runLog, (dir / "no folder" / "log.xls").string()}), 1);
+  EXPECT_NE(err.str().find("no folder"), std::string::npos);
+}
+
+TEST(WriteLogXls, WritesTheFullExportOrSaysWhyNot) {
+  TempDir dir;
+  std::ostringstream err;
+  EXPECT_EQ(WriteLogXls(SampleLog(), dir / "run.xls", err), 0);
+  EXPECT_EQ(ReadWithXlrd(dir / "run.xls").at(0).At(4, 1), "3  Kunden");
+  EXPECT_EQ(WriteLogXls(SampleLog(), dir / "none" / "run.xls", err), 1);
+  EXPECT_NE(err.str().find("could not be exported"), std::string::npos);
+}
+
+}  // namespace

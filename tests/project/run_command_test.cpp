@@ -1,0 +1,356 @@
+#include "project/run_command.h"
+
+#include <gtest/gtest.h>
+
+#include "support/recording_user_interface.h"
+#include "project/sample_project.h"
+#include "support/test_folder.h"
+
+namespace fs = std::filesystem;
+using namespace tavelin;
+using tavelin::testing::ReadText;
+using tavelin::testing::RecordingUserInterface;
+using tavelin::testing::TestFolder;
+using tavelin::testing::WriteSampleProject;
+using tavelin::testing::WriteText;
+
+namespace {
+
+constexpr const char* kOverwriteQuestion = "Folder already exists. Continue with overwrite?";
+
+// A project "acme" in a test folder, a run aimed at a new destination "out" beside it, and
+// converters that only count their calls.
+struct RunFixture {
+  TestFolder folder;
+  RecordingUserInterface ui;
+  ConversionRun run;
+  RunCommandState state;
+  RunServices services;
+  fs::path descriptor;
+  fs::path destination;
+  int projectRuns = 0;
+  std::vector<fs::path> exportRuns;
+  int32_t freeMegabytes = 1 << 20;
+
+  RunFixture() {
+    descriptor = WriteSampleProject(folder.Path(), "acme");
+    destination = folder.Path() / "out";
+    run.Ui = &ui;
+    run.Settings.ImportFileName = descriptor.string();
+    run.Options.ConvertToDestinationFolder = true;
+    run.Options.DestinationProjectName = "acme_Converted";
+    run.Options.DestinationFolder = destination.string();
+    services.ProjectDriver = [this](ConversionRun&) { ++projectRuns; };
+    services.ExportFileDriver = [this](ConversionRun&, const fs::path& file) {
+      exportRuns.push_back(file);
+    };
+    services.FreeMegabytes = [this](const fs::path&) { return freeMegabytes; };
+  }
+
+  RunResult runCommand() { return RunConversion(run, state, services); }
+  int conversions() const { return projectRuns + static_cast<int>(exportRuns.size()); }
+};
+
+}  // namespace
+
+TEST(RunCommand, InputsAreCheckedInTheirOrder) {
+  const std::string thirty(30, 'n');
+  struct Case {
+    const char* what;
+    std::function<void(RunFixture&)> setUp;
+    const char* message;
+  } cases[] = {
+      {"file missing, name blank",
+       [](RunFixture& f) {
+         f.run.Settings.ImportFileName = (f.folder.Path() / "missing.ovp").string();
+         f.run.Options.DestinationProjectName = " ";
+       },
+       "Incorrect filename!"},
+      {"a folder instead of a file",
+       [](RunFixture& f) { f.run.Settings.ImportFileName = f.folder.Path().string(); },
+       "Incorrect filename!"},
+      {"neither .ovp nor .xml",
+       [](RunFixture& f) {
+         WriteText(f.folder.Path() / "notes.txt", "x");
+         f.run.Settings.ImportFileName = (f.folder.Path() / "notes.txt").string();
+       },
+       "Incorrect filename!"},
+      {"name blank, folder blank",
+       [](RunFixture& f) {
+         f.run.Options.DestinationProjectName = " \t ";
+         f.run.Options.DestinationFolder = "";
+       },
+       "Project name must be defined"},
+      {"31 characters after trimming",
+       [&](RunFixture& f) { f.run.Options.DestinationProjectName = "  " + thirty + "x "; },
+       "Destination project name is limited to 30 characters"},
+      {"a path in the name",
+       [](RunFixture& f) { f.run.Options.DestinationProjectName = "../acme"; },
+       "Destination project name must not contain a path separator"},
+      {"folder blank", [](RunFixture& f) { f.run.Options.DestinationFolder = "   "; },
+       "Location of destination project must be defined"},
+      {"folder cannot be created",
+       [](RunFixture& f) {
+         WriteText(f.folder.Path() / "file", "x");
+         f.run.Options.DestinationFolder = (f.folder.Path() / "file" / "out").string();
+       },
+       "Location folder can not be created."},
+  };
+  for (const Case& c : cases) {
+    RunFixture f;
+    c.setUp(f);
+    EXPECT_EQ(f.runCommand(), RunResult::Stopped) << c.what;
+    EXPECT_EQ(f.ui.Messages, std::vector<std::string>{c.message}) << c.what;
+    EXPECT_TRUE(f.ui.Questions.empty()) << c.what;
+    EXPECT_EQ(f.conversions(), 0) << c.what;
+    EXPECT_FALSE(f.state.Completed) << c.what;
+  }
+}
+
+TEST(RunCommand, ThirtyCharactersAfterTrimmingAreAccepted) {
+  RunFixture f;
+  f.run.Options.DestinationProjectName = "  " + std::string(28, 'n') + "顧客 ";
+  EXPECT_EQ(f.runCommand(), RunResult::Completed);
+  EXPECT_TRUE(f.ui.Messages.empty());
+  EXPECT_EQ(f.projectRuns, 1);
+}
+
+TEST(RunCommand, NewFolderIsCreatedWithoutAQuestion) {
+  RunFixture f;
+  f.destination = f.folder.Path() / "deep" / "er" / "out";
+  f.run.Options.DestinationFolder = f.destination.string();
+  EXPECT_EQ(f.runCommand(), RunResult::Completed);
+  EXPECT_TRUE(f.ui.Questions.empty());
+  EXPECT_TRUE(fs::exists(f.destination / "acme_Converted.ovp"));
+  EXPECT_TRUE(f.state.Completed);
+}
+
+TEST(RunCommand, OverwriteAnsweredNoLeavesTheFolderAsItWas) {
+  RunFixture f;
+  WriteText(f.destination / "old.txt", "old");
+  f.ui.Answers = {Answer::No};
+  EXPECT_EQ(f.runCommand(), RunResult::Stopped);
+  ASSERT_EQ(f.ui.Questions.size(), 1u);
+  EXPECT_EQ(f.ui.Questions[0].Caption, "Confirmation");
+  EXPECT_EQ(f.ui.Questions[0].Text, kOverwriteQuestion);
+  EXPECT_TRUE(f.ui.Messages.empty());
+  EXPECT_EQ(ReadText(f.destination / "old.txt"), "old");
+  EXPECT_EQ(f.conversions(), 0);
+}
+
+TEST(RunCommand, OverwriteAnsweredYesReplacesTheFolder) {
+  RunFixture f;
+  WriteText(f.destination / "old.txt", "old");
+  WriteText(f.destination / "sub" / "deeper" / "old.xml", "old");
+  f.ui.Answers = {Answer::Yes};
+  EXPECT_EQ(f.runCommand(), RunResult::Completed);
+  EXPECT_FALSE(fs::exists(f.destination / "old.txt"));
+  EXPECT_FALSE(fs::exists(f.destination / "sub"));
+  EXPECT_TRUE(fs::exists(f.destination / "Source" / "Progs.xml"));
+  EXPECT_EQ(f.projectRuns, 1);
+}
+
+TEST(RunCommand, QuestionsAreTranslated) {
+  RunFixture f;
+  fs::create_directory(f.destination);
+  Translator translator = Translator::FromFileContent(std::string("Confirmation\nBestätigung\n") +
+                                                      kOverwriteQuestion + "\nÜberschreiben?\n");
+  f.run.Texts = &translator;
+  f.runCommand();
+  ASSERT_EQ(f.ui.Questions.size(), 1u);
+  EXPECT_EQ(f.ui.Questions[0].Caption, "Bestätigung");
+  EXPECT_EQ(f.ui.Questions[0].Text, "Überschreiben?");
+}
+
+TEST(RunCommand, LowFreeSpaceAsksToAbortOrIgnore) {
+  for (Answer answer : {Answer::Abort, Answer::Ignore}) {
+    RunFixture f;
+    fs::resize_file(f.folder.Path() / "acme" / "Source" / "Models.xml", 3 * 1024 * 1024);
+    f.freeMegabytes = 2;
+    f.ui.Answers = {answer};
+    RunResult result = f.runCommand();
+    ASSERT_EQ(f.ui.Questions.size(), 1u);
+    EXPECT_EQ(f.ui.Questions[0].Caption, "Warning");
+    EXPECT_EQ(f.ui.Questions[0].Text, "Destination disk free space is too low.");
+    EXPECT_EQ(result, answer == Answer::Abort ? RunResult::Stopped : RunResult::Completed);
+    EXPECT_EQ(f.projectRuns, answer == Answer::Abort ? 0 : 1);
+  }
+}
+
+TEST(RunCommand, CompletedRunOnlyShowsTheLogAgain) {
+  RunFixture f;
+  ASSERT_EQ(f.runCommand(), RunResult::Completed);
+  f.run.Settings.ImportFileName = "/no/such/file.ovp";
+  EXPECT_EQ(f.runCommand(), RunResult::ShowLog);
+  EXPECT_EQ(f.projectRuns, 1);
+  EXPECT_TRUE(f.ui.Messages.empty());
+}
+
+TEST(RunCommand, AbortedRunMayBeRepeated) {
+  RunFixture f;
+  f.run.Options.ConvertToDestinationFolder = false;
+  f.services.ProjectDriver = [&f](ConversionRun& run) {
+    ++f.projectRuns;
+    run.RunAborted = f.projectRuns == 1;
+  };
+  EXPECT_EQ(f.runCommand(), RunResult::Aborted);
+  EXPECT_FALSE(f.run.RunAborted);
+  EXPECT_FALSE(f.state.Completed);
+  EXPECT_EQ(f.runCommand(), RunResult::Completed);
+  EXPECT_EQ(f.projectRuns, 2);
+}
+
+TEST(RunCommand, ExtensionChoosesTheConversion) {
+  for (const char* name : {"export.xml", "EXPORT.XML", "Export.Xml"}) {
+    RunFixture f;
+    fs::path exportFile = f.folder.Path() / name;
+    WriteText(exportFile, "<Application/>");
+    f.run.Settings.ImportFileName = exportFile.string();
+    EXPECT_EQ(f.runCommand(), RunResult::Completed) << name;
+    EXPECT_EQ(f.exportRuns, std::vector<fs::path>{exportFile}) << name;
+    EXPECT_EQ(f.projectRuns, 0) << name;
+  }
+  RunFixture upper;
+  fs::path descriptor = upper.folder.Path() / "acme" / "ACME.OVP";
+  fs::rename(upper.descriptor, descriptor);
+  upper.run.Settings.ImportFileName = descriptor.string();
+  EXPECT_EQ(upper.runCommand(), RunResult::Completed);
+  EXPECT_EQ(upper.projectRuns, 1);
+}
+
+TEST(RunCommand, CombineFlagsFollowTheSetting) {
+  struct Case {
+    int combineInto;
+    bool forward;
+    bool backward;
+  } cases[] = {
+      {kCombineForward, true, false}, {kCombineBackward, false, true}, {kCombineBoth, true, true}};
+  for (const Case& c : cases) {
+    RunFixture f;
+    f.run.Settings.ConvertCombineInto = c.combineInto;
+    f.run.CombineForward = !c.forward;
+    f.run.CombineBackward = !c.backward;
+    bool seenForward = false;
+    bool seenBackward = false;
+    f.services.ProjectDriver = [&](ConversionRun& run) {
+      seenForward = run.CombineForward;
+      seenBackward = run.CombineBackward;
+    };
+    f.runCommand();
+    EXPECT_EQ(seenForward, c.forward) << c.combineInto;
+    EXPECT_EQ(seenBackward, c.backward) << c.combineInto;
+  }
+}
+
+TEST(RunCommand, SettingsAreStoredBeforeAnyCheck) {
+  RunFixture f;
+  SettingsStore store(f.folder.Path() / "config" / "settings", &f.ui);
+  f.services.Store = &store;
+  f.run.Settings.ImportFileName = "/no/such/file.ovp";
+  f.run.Settings.DeleteEmptyHandlers = true;
+  EXPECT_EQ(f.runCommand(), RunResult::Stopped);
+  EXPECT_EQ(store.ReadRegistryValue("ImportFileName"), "/no/such/file.ovp");
+  EXPECT_EQ(store.ReadRegistryValue("DeleteEmptyHandlers"), "1");
+}
+
+TEST(RunCommand, DryRunWritesNothing) {
+  RunFixture f;
+  SettingsStore store(f.folder.Path() / "config" / "settings", &f.ui);
+  f.services.Store = &store;
+  f.run.Options.DryRun = true;
+  EXPECT_EQ(f.runCommand(), RunResult::Completed);
+  EXPECT_EQ(f.projectRuns, 1);
+  EXPECT_FALSE(fs::exists(f.destination));
+  EXPECT_FALSE(fs::exists(store.File()));
+  EXPECT_EQ(f.run.DestinationSourceFolder, f.destination / "Source");
+
+  RunFixture existing;
+  WriteText(existing.destination / "old.txt", "old");
+  existing.run.Options.DryRun = true;
+  existing.ui.Answers = {Answer::Yes};
+  EXPECT_EQ(existing.runCommand(), RunResult::Completed);
+  EXPECT_EQ(existing.ui.Questions.size(), 1u);
+  EXPECT_EQ(ReadText(existing.destination / "old.txt"), "old");
+  EXPECT_EQ(existing.projectRuns, 1);
+}
+
+TEST(RunCommand, DestinationOverlappingTheSourceProjectIsRefusedBeforeAnythingIsDeleted) {
+  struct Case {
+    const char* what;
+    std::function<fs::path(const RunFixture&)> destination;
+  } cases[] = {
+      {"the project folder", [](const RunFixture& f) { return f.folder.Path() / "acme"; }},
+      {"the project folder, written oddly",
+       [](const RunFixture& f) { return f.folder.Path() / "acme" / "Source" / ".." / ""; }},
+      {"inside it", [](const RunFixture& f) { return f.folder.Path() / "acme" / "Source"; }},
+      {"a new folder inside it",
+       [](const RunFixture& f) { return f.folder.Path() / "acme" / "new"; }},
+      {"containing it", [](const RunFixture& f) { return f.folder.Path(); }},
+      {"a link to it",
+       [](const RunFixture& f) {
+         fs::create_directory_symlink(f.folder.Path() / "acme", f.folder.Path() / "link");
+         return f.folder.Path() / "link";
+       }},
+  };
+  for (const Case& c : cases) {
+    RunFixture f;
+    f.run.Options.DestinationFolder = c.destination(f).string();
+    f.ui.Answers = {Answer::Yes};
+    EXPECT_EQ(f.runCommand(), RunResult::Stopped) << c.what;
+    ASSERT_EQ(f.ui.Messages.size(), 1u) << c.what;
+    EXPECT_EQ(f.ui.Messages[0],
+              "Location of destination project must not be the source project's folder, lie "
+              "inside it or contain it")
+        << c.what;
+    EXPECT_TRUE(f.ui.Questions.empty()) << c.what;
+    EXPECT_TRUE(fs::exists(f.descriptor)) << c.what;
+    EXPECT_TRUE(fs::exists(f.folder.Path() / "acme" / "Source" / "Prg_10.xml")) << c.what;
+    EXPECT_EQ(f.conversions(), 0) << c.what;
+  }
+}
+
+TEST(RunCommand, SourceFolderOutsideTheProjectIsKeptClearOfTooAndExportFilesToo) {
+  RunFixture f;
+  WriteText(f.descriptor, tavelin::testing::DescriptorXml("acme", "../shared"));
+  fs::create_directories(f.folder.Path() / "shared");
+  f.run.Options.DestinationFolder = (f.folder.Path() / "shared" / "out").string();
+  EXPECT_EQ(f.runCommand(), RunResult::Stopped);
+  EXPECT_EQ(f.ui.Messages.size(), 1u);
+
+  RunFixture exportRun;
+  fs::path exportFile = exportRun.folder.Path() / "exports" / "export.xml";
+  WriteText(exportFile, "<Application/>");
+  exportRun.run.Settings.ImportFileName = exportFile.string();
+  exportRun.run.Options.DestinationFolder = exportFile.parent_path().string();
+  exportRun.ui.Answers = {Answer::Yes};
+  EXPECT_EQ(exportRun.runCommand(), RunResult::Stopped);
+  EXPECT_TRUE(fs::exists(exportFile));
+}
+
+TEST(RunCommand, EmptyingTheDestinationNeverFollowsLinks) {
+  RunFixture f;
+  fs::path outside = f.folder.Path() / "outside";
+  WriteText(outside / "precious.txt", "keep");
+  WriteText(f.destination / "old.txt", "old");
+  fs::create_directory_symlink(outside, f.destination / "linked-folder");
+  fs::create_symlink(outside / "precious.txt", f.destination / "linked-file");
+  fs::create_directories(f.destination / "sub");
+  fs::create_directory_symlink(outside, f.destination / "sub" / "deep-link");
+  f.ui.Answers = {Answer::Yes};
+  EXPECT_EQ(f.runCommand(), RunResult::Completed);
+  EXPECT_EQ(ReadText(outside / "precious.txt"), "keep");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(f.destination / "linked-folder")));
+  EXPECT_FALSE(fs::exists(f.destination / "old.txt"));
+}
+
+TEST(RunCommand, DestinationThatIsALinkLosesOnlyTheLink) {
+  RunFixture f;
+  fs::path target = f.folder.Path() / "elsewhere";
+  WriteText(target / "precious.txt", "keep");
+  fs::create_directory_symlink(target, f.destination);
+  f.ui.Answers = {Answer::Yes};
+  EXPECT_EQ(f.runCommand(), RunResult::Completed);
+  EXPECT_EQ(ReadText(target / "precious.txt"), "keep");
+  EXPECT_FALSE(fs::is_symlink(f.destination));
+  EXPECT_TRUE(fs::exists(f.destination / "acme_Converted.ovp"));
+}
