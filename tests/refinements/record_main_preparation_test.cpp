@@ -46,16 +46,16 @@ struct PreparationTest : ::testing::Test, TaskFixture {
 };
 
 TEST_F(PreparationTest, BlocksAndElseSegmentsAroundControlsConvertIntoWellFormedHandlers) {
-  TaskSpec spec;
-  spec.Forms = ThreeControls();
-  spec.Expressions = Expression(1, "A>0") + Expression(2, "B>0");
-  spec.RecordMain = Select(1) + Op("never", "F", "", "<Condition val='N'/>") +
-                    If("i1", "C", "", "<Condition Exp='1'/>") + Op("a", "F") + Remark("note") +
-                    Select(2) + Op("b", "B") + If("i2", "C", "", "<Condition Exp='2'/>") +
-                    Op("c", "F") + End("x2") + Else("e1") + Op("d", "F") + End("x1") +
-                    If("i3", "C", "", "<Condition val='Y'/>") + Op("e", "F") + Select(3) +
-                    Op("f", "C") + End("x3") + Op("g", "F");
-  Load(spec);
+  TaskSpec shape;
+  shape.Forms = ThreeControls();
+  shape.Expressions = Expression(1, "A>0") + Expression(2, "B>0");
+  shape.RecordMain = Select(1) + Op("never", "F", "", "<Condition val='N'/>") +
+                     If("i1", "C", "", "<Condition Exp='1'/>") + Op("a", "F") + Remark("note") +
+                     Select(2) + Op("b", "B") + If("i2", "C", "", "<Condition Exp='2'/>") +
+                     Op("c", "F") + End("x2") + Else("e1") + Op("d", "F") + End("x1") +
+                     If("i3", "C", "", "<Condition val='Y'/>") + Op("e", "F") + Select(3) +
+                     Op("f", "C") + End("x3") + Op("g", "F");
+  Load(shape);
   RunPreparationAndConversion();
   EXPECT_TRUE(ControlSelectsStandOutsideBlocks());
   EXPECT_TRUE(IsWellFormed(Task));
@@ -67,11 +67,11 @@ TEST_F(PreparationTest, BlocksAndElseSegmentsAroundControlsConvertIntoWellFormed
 }
 
 TEST_F(PreparationTest, AnEmptyFormHandsItsOperationsToTheTaskPrefix) {
-  TaskSpec spec;
-  spec.Forms = Form(Control(1, "ctlA", "<AllowParking val='N'/>"));
-  spec.RecordMain = Select(1) + If("i", "C", "", "<Condition val='Y'/>") + Op("a", "F") + End("x") +
-                    Remark("why") + Op("b", "F");
-  Load(spec);
+  TaskSpec shape;
+  shape.Forms = Form(Control(1, "ctlA", "<AllowParking val='N'/>"));
+  shape.RecordMain = Select(1) + If("i", "C", "", "<Condition val='Y'/>") + Op("a", "F") +
+                     End("x") + Remark("why") + Op("b", "F");
+  Load(shape);
   RunPreparationAndConversion();
   xml::Node prefix = Unit("T", "P");
   ASSERT_TRUE(prefix);
