@@ -1,5 +1,6 @@
 // DistributeControlSegment: the lines between two control selects go into the Control
 // Verification handlers of the controls around them and into Zoom handlers.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,12 +53,14 @@ struct Segment {
   ConversionRun& Run;
   int ProgramNo;
   int TaskNo;
-  xml::Node TaskLogic;
+  HandlerFinder& Handlers;
   const std::string& NextName;
   const std::string& CurrentName;
   const std::vector<xml::Node>& Lines;
   BlockShape Shape;
   std::vector<TLogicToConvert> Entries = {};
+  int FirstOperation = 0;  // the first and last lines that are not remarks
+  int LastOperation = -1;
   VerifyScan Verify = {};
   xml::Node ForwardUnit = {};
   xml::Node ForwardLines = {};
@@ -91,6 +94,13 @@ bool hasSameZoomFlag(const TLogicToConvert& entry, const TLogicToConvert& block)
 }
 
 void buildEntries(Segment& seg) {
+  const int count = static_cast<int>(seg.Lines.size());
+  seg.FirstOperation = count;
+  for (int i = 0; i < count; ++i) {
+    if (seg.Shape.Kinds[i] == LineKind::Remark) continue;
+    seg.FirstOperation = std::min(seg.FirstOperation, i);
+    seg.LastOperation = i;
+  }
   seg.Entries.resize(seg.Lines.size());
   for (std::size_t i = 0; i < seg.Lines.size(); ++i) {
     TLogicToConvert& entry = seg.Entries[i];
@@ -110,16 +120,9 @@ void logUnreachable(Segment& seg, int index) {
 // A Zoom After operation must be preceded in the segment by remarks only; a Zoom Before
 // operation (or its whole block) must be followed by remarks only.
 bool onlyRemarksBeside(const Segment& seg, std::string_view modifier, int index) {
-  const auto& kinds = seg.Shape.Kinds;
-  if (modifier == kZoomAfter) {
-    for (int i = 0; i < index; ++i)
-      if (kinds[i] != LineKind::Remark) return false;
-    return true;
-  }
-  const int start = kinds[index] == LineKind::If ? seg.Shape.BlockEnd[index] : index;
-  for (int i = start + 1; i < static_cast<int>(kinds.size()); ++i)
-    if (kinds[i] != LineKind::Remark) return false;
-  return true;
+  if (modifier == kZoomAfter) return seg.FirstOperation >= index;
+  const int start = seg.Shape.Kinds[index] == LineKind::If ? seg.Shape.BlockEnd[index] : index;
+  return seg.LastOperation <= start;
 }
 
 void removeRange(Segment& seg, int from, int to) {
@@ -370,12 +373,12 @@ void attachRemarks(Segment& seg) {
 
 void findTargetHandlers(Segment& seg) {
   if (!IsBlank(seg.CurrentName)) {
-    seg.ForwardUnit = FindOrCreateHandler(seg.Run, seg.TaskLogic, "C", "V", true, seg.CurrentName);
+    seg.ForwardUnit = seg.Handlers.FindOrCreate(seg.Run, "C", "V", seg.CurrentName);
     seg.ForwardLines = GetOrCreateLogicLines(seg.ForwardUnit);
     seg.ForwardCountBefore = seg.ForwardLines.ChildCount();
   }
   if (!IsBlank(seg.NextName)) {
-    seg.BackwardUnit = FindOrCreateHandler(seg.Run, seg.TaskLogic, "C", "V", true, seg.NextName);
+    seg.BackwardUnit = seg.Handlers.FindOrCreate(seg.Run, "C", "V", seg.NextName);
     seg.BackwardLines = GetOrCreateLogicLines(seg.BackwardUnit);
   }
 }
@@ -512,7 +515,7 @@ void moveIntoZoomHandlers(Segment& seg) {
     const bool zoomAfter = entry.ZoomAfter;
     const std::string& name = zoomAfter ? seg.CurrentName : seg.NextName;
     if (IsBlank(name)) continue;
-    xml::Node handler = FindOrCreateHandler(seg.Run, seg.TaskLogic, "H", "U", true, name);
+    xml::Node handler = seg.Handlers.FindOrCreate(seg.Run, "H", "U", name);
     SetZoomEventTrigger(seg.Run, handler);
     xml::Node handlerLines = GetOrCreateLogicLines(handler);
     if (seg.Shape.Kinds[i] == LineKind::If)
@@ -596,10 +599,18 @@ void encloseForVerifyRule(Segment& seg) {
 void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo, xml::Node taskLogic,
                               const std::string& nextName, const std::string& currentName,
                               const std::vector<xml::Node>& segmentLines) {
+  HandlerFinder handlers(taskLogic);
+  DistributeControlSegment(run, programNo, taskNo, handlers, nextName, currentName, segmentLines);
+}
+
+void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
+                              HandlerFinder& handlers, const std::string& nextName,
+                              const std::string& currentName,
+                              const std::vector<xml::Node>& segmentLines) {
   Segment seg{.Run = run,
               .ProgramNo = programNo,
               .TaskNo = taskNo,
-              .TaskLogic = taskLogic,
+              .Handlers = handlers,
               .NextName = nextName,
               .CurrentName = currentName,
               .Lines = segmentLines,

@@ -39,8 +39,7 @@ bool isWantedHandler(xml::Node unit, std::string_view level, std::string_view ty
 }
 
 xml::Node appendNewHandler(xml::Node taskLogic, std::string_view level, std::string_view type,
-                           std::string_view name) {
-  const int id = GetLastLogicUnitId(taskLogic) + 1;
+                           std::string_view name, int id) {
   xml::Node unit = taskLogic.AppendChild("LogicUnit");
   unit.AddAttribute("id", std::to_string(id));
   unit.AddAttribute("propagate", "78");
@@ -60,6 +59,13 @@ xml::Node appendNewHandler(xml::Node taskLogic, std::string_view level, std::str
   return unit;
 }
 
+xml::Node createHandler(ConversionRun& run, xml::Node taskLogic, std::string_view level,
+                        std::string_view type, std::string_view name, int id) {
+  xml::Node unit = appendNewHandler(taskLogic, level, type, name, id);
+  LogNewHandler(run, level, type, std::string(name), unit);
+  return unit;
+}
+
 }  // namespace
 
 xml::Node FindOrCreateHandler(ConversionRun& run, xml::Node taskLogic, std::string_view level,
@@ -69,8 +75,33 @@ xml::Node FindOrCreateHandler(ConversionRun& run, xml::Node taskLogic, std::stri
     for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling())
       if (isWantedHandler(unit, level, type, name)) return unit;
   }
-  xml::Node unit = appendNewHandler(taskLogic, level, type, name);
-  LogNewHandler(run, level, type, std::string(name), unit);
+  return createHandler(run, taskLogic, level, type, name, GetLastLogicUnitId(taskLogic) + 1);
+}
+
+HandlerFinder::HandlerFinder(xml::Node taskLogic)
+    : taskLogic_(taskLogic), lastId_(GetLastLogicUnitId(taskLogic)) {
+  for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling()) {
+    xml::Node text = unit.FirstChildByName("TXT");
+    if (!text) continue;
+    units_[{std::string(ChildVal(unit, "Level")), std::string(ChildVal(unit, "Type")),
+            std::string(text.Attribute(kVal))}]
+        .push_back(unit);
+  }
+}
+
+xml::Node HandlerFinder::FindOrCreate(ConversionRun& run, std::string_view level,
+                                      std::string_view type, std::string_view name) {
+  if (IsBlank(name)) {
+    xml::Node unit = FindOrCreateHandler(run, taskLogic_, level, type, true, name);
+    lastId_ = std::max(lastId_, static_cast<int>(ParseInt32(unit.Attribute("id"))));
+    return unit;
+  }
+  auto& units = units_[{std::string(level), std::string(type), std::string(name)}];
+  // A Zoom handler's trigger can change after it is found, so it is tested each time.
+  for (xml::Node unit : units)
+    if (isWantedHandler(unit, level, type, name)) return unit;
+  xml::Node unit = createHandler(run, taskLogic_, level, type, name, ++lastId_);
+  units.push_back(unit);
   return unit;
 }
 

@@ -2,7 +2,11 @@
 // make a unit a handler of the global Zoom event.
 #pragma once
 
+#include <map>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "conversion/run.h"
 #include "xml/document.h"
@@ -15,6 +19,23 @@ namespace tavelin {
 // new unit (node mark 17), logs "New Handler created" for it and returns it.
 xml::Node FindOrCreateHandler(ConversionRun& run, xml::Node taskLogic, std::string_view level,
                               std::string_view type, bool search, std::string_view name);
+
+// FindOrCreateHandler with search set, for callers that look up many named handlers of one
+// TaskLogic in a row: the units are indexed once instead of walked on every look-up. Valid
+// while no unit of the TaskLogic is deleted or moved, and while units are added only
+// through it.
+class HandlerFinder {
+ public:
+  explicit HandlerFinder(xml::Node taskLogic);
+  xml::Node FindOrCreate(ConversionRun& run, std::string_view level, std::string_view type,
+                         std::string_view name);
+
+ private:
+  xml::Node taskLogic_;
+  int lastId_ = 0;
+  // The units of each Level, Type and TXT, in document order.
+  std::map<std::tuple<std::string, std::string, std::string>, std::vector<xml::Node>> units_;
+};
 
 // The largest `id` among the children of `taskLogic` (non-numbers count as 0); 0 for none.
 int GetLastLogicUnitId(xml::Node taskLogic);

@@ -274,8 +274,12 @@ void copyToRecordPrefix(Region& region, int index) {
     block.AppendChild("Condition").AddAttribute(kVal, "Y");
     appendMarkedLine(lines, kEndBlock);
   }
+  // Into the generated block: appended, then exchanged with the END_BLK that closes it.
   xml::Node lines = GetOrCreateLogicLines(region.RecordPrefix);
-  setDirectionIfPresent(lines.InsertCopy(lines.ChildCount() - 1, region.Lines[index]), "F");
+  xml::Node blockEnd = lines.LastChild();
+  xml::Node copy = lines.AppendCopy(region.Lines[index]);
+  xml::Node::Exchange(blockEnd, copy);
+  setDirectionIfPresent(copy, "F");
   xml::Node line = region.Lines[index];
   LogOperationMovedToRecordPrefix(region.Run, line.OperationNumber(), OperationKind(line));
 }

@@ -128,8 +128,9 @@ void ConvertRecordMain(ConversionRun& run, int programNo, int taskNo, xml::Node 
   }
   if (cut.OperationsBeforeFirstControl)
     ConvertOperationsBeforeFirstControl(run, programNo, taskNo, taskLogic);
+  HandlerFinder handlers(taskLogic);
   for (const SegmentCut& segment : cut.Segments)
-    DistributeControlSegment(run, programNo, taskNo, taskLogic, segment.NextName,
+    DistributeControlSegment(run, programNo, taskNo, handlers, segment.NextName,
                              segment.CurrentName, segment.Lines);
   DeleteLevelMUnit(taskLogic);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/handlers.h"
 #include "conversion/run.h"
 #include "xml/document.h"
 
@@ -18,6 +19,13 @@ void ConvertRecordMain(ConversionRun& run, int programNo, int taskNo, xml::Node 
 // selects of `currentName` and `nextName`, data-view lines left out) into handlers.
 void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo, xml::Node taskLogic,
                               const std::string& nextName, const std::string& currentName,
+                              const std::vector<xml::Node>& segmentLines);
+
+// The same, with the handlers looked up through `handlers`, which serves all the segments
+// of one task.
+void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
+                              HandlerFinder& handlers, const std::string& nextName,
+                              const std::string& currentName,
                               const std::vector<xml::Node>& segmentLines);
 
 // Pass 11: ConvertRecordMain on one work item.

@@ -12,7 +12,9 @@
 #include "conversion/generated_expressions.h"
 #include "log/log_entries.h"
 #include "refinements/control_name_lists.h"
+#include "refinements/new_handler_entry_index.h"
 #include "refinements/recompute_list.h"
+#include "refinements/zoom_control_index.h"
 #include "repository/tables.h"
 #include "shell/settings.h"
 #include "shell/translation.h"
@@ -65,8 +67,10 @@ struct ConversionRun {
   std::vector<TLogData_ViewBy> ProgramStatusList;
 
   // Per-program lists of the refinement passes.
-  ControlNameLists ControlNames;  // TFixedControlName, TCtrl
-  RecomputeList Recompute;        // TRecompute
+  ControlNameLists ControlNames;           // TFixedControlName, TCtrl
+  RecomputeList Recompute;                 // TRecompute
+  NewHandlerEntryIndex NewHandlerEntries;  // withdrawal of empty generated handlers' entries
+  ZoomControlIndex ZoomControls;           // look-ups of the Select Program pass
 
   // Expressions written by this run, by task and text (conditions of moved operations).
   GeneratedExpressionIndex GeneratedExpressions;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,12 +37,24 @@ struct TCtrl {
   std::vector<TCtrl_Details> Details;
 };
 
+// The forms of class 0 of each task of one program and the controls on them, as positions
+// in Displays and Display_Items; built once per program by the control-name passes.
+struct TaskFormIndex {
+  int ProgramNo = -1;  // the program the index describes; -1: none
+  std::map<std::pair<int, int>, std::vector<std::size_t>> FormRowsByTask;  // class 0, in order
+  std::map<std::tuple<int, int, int>, std::vector<std::size_t>> ControlRowsByForm;
+};
+
 // Every node held here points into the program's document: the driver empties the lists
 // (Clear) whenever it loads the next program file.
 struct ControlNameLists {
   std::vector<TFixedControlName> FixedControlNames;
   // One TCtrl list per task of the program, keyed by (program, task).
   std::map<std::pair<int, int>, std::vector<TCtrl>> CtrlsByTask;
+  TaskFormIndex Forms;
+  // The program whose unused generated names have been withdrawn, and how many there were.
+  int WithdrawnProgramNo = -1;
+  std::size_t WithdrawnCount = 0;
 
   // The task's list; empty before the naming pass has run on the task.
   const std::vector<TCtrl>& Ctrls(int programNo, int taskNo) const {
@@ -55,10 +68,7 @@ struct ControlNameLists {
     list.clear();
     return list;
   }
-  void Clear() {
-    FixedControlNames.clear();
-    CtrlsByTask.clear();
-  }
+  void Clear() { *this = ControlNameLists{}; }
 };
 
 }  // namespace tavelin

@@ -272,6 +272,10 @@ void Node::RemoveAttribute(std::string_view name) {
 
 std::string_view Node::Text() const { return node_ ? wrap(node_).text().get() : std::string_view(); }
 
+void Node::SetText(std::string_view text) {
+  if (node_) wrap(node_).text().set(std::string(text).c_str());
+}
+
 // ---------------------------------------------------------------------------------------
 // Node: structure
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -53,6 +54,8 @@ class Node {
   bool IsNull() const { return node_ == nullptr; }
   bool operator==(const Node& other) const { return node_ == other.node_; }
   bool operator!=(const Node& other) const { return node_ != other.node_; }
+  // Equal handles hash equally; for sets and maps of elements.
+  std::size_t Hash() const { return std::hash<const void*>{}(node_); }
 
   std::string_view Name() const;
   Document* Owner() const { return doc_; }
@@ -92,6 +95,8 @@ class Node {
 
   // The element's own character data, if any.
   std::string_view Text() const;
+  // Replaces the element's own character data.
+  void SetText(std::string_view text);
 
   // --- Structure. New elements and copies belong to this element's document.
   Node AppendChild(std::string_view name);
@@ -118,6 +123,10 @@ class Node {
   Node(Document* doc, pugi::xml_node_struct* node) : doc_(doc), node_(node) {}
   Document* doc_ = nullptr;
   pugi::xml_node_struct* node_ = nullptr;
+};
+
+struct NodeHash {
+  std::size_t operator()(const Node& node) const { return node.Hash(); }
 };
 
 enum class Layout {

@@ -134,4 +134,14 @@ TEST(XmlDocument, DeepDocumentsWriteWithoutRecursion) {
   EXPECT_NE(out.find(text.substr(0, 300)), std::string::npos);
 }
 
+TEST(XmlDocument, SetTextReplacesCharacterDataAndHashFollowsIdentity) {
+  auto doc = Document::Parse("<r><v>4</v><w/></r>");
+  Node v = doc->Root().FirstChild();
+  v.SetText("12");
+  doc->Root().Child(1).SetText("3");
+  EXPECT_NE(doc->ToString(Layout::Compact).find("<r><v>12</v><w>3</w></r>"), std::string::npos);
+  EXPECT_EQ(v.Hash(), doc->Root().Child(0).Hash());
+  EXPECT_NE(v.Hash(), doc->Root().Child(1).Hash());
+}
+
 }  // namespace

@@ -1,0 +1,77 @@
+#include "refinements/collect_recompute_references.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "conversion/task_logic.h"
+#include "refinements/record_main_lines.h"
+#include "xml/text.h"
+
+namespace tavelin {
+
+namespace {
+
+constexpr std::string_view kRecomputeInfo = "INT_RECOMP_INFO";
+constexpr std::string_view kRecomputeValue = "v";
+constexpr std::string_view kRecomputeIndex = "_RecomputeIndex";
+constexpr std::string_view kRecomputeLength = "_RecomputeLength";
+
+void collectReferences(xml::Node info, const std::vector<xml::Node>& recordMainLines,
+                       std::vector<TRecompute_Reference>& references) {
+  for (xml::Node v = info.FirstChild(); v; v = v.NextSibling()) {
+    if (!EqualsIgnoreCase(v.Name(), kRecomputeValue)) continue;
+    int64_t number = 0;
+    if (!TryParseInteger(v.Text(), number)) continue;
+    if (number < 1 || number > static_cast<int64_t>(recordMainLines.size())) continue;
+    references.push_back({static_cast<int>(number), v, false, recordMainLines[number - 1]});
+  }
+}
+
+int64_t firstAttributeOfChild(xml::Node element, std::string_view childName) {
+  return ParseInteger(element.FirstChildByName(childName).Value(), 0);
+}
+
+// Every Select names a slice of the references (1-based index and length); a reference is
+// used when some slice covers it. The slices are summed as differences so that long,
+// overlapping slices cost no more than one walk.
+void markUsedReferences(const std::vector<xml::Node>& recordMainLines,
+                        std::vector<TRecompute_Reference>& references) {
+  const int64_t count = static_cast<int64_t>(references.size());
+  std::vector<int> coverChanges(references.size() + 1, 0);
+  for (xml::Node line : recordMainLines) {
+    if (!IsKind(line, kSelect)) continue;
+    xml::Node select = OperationOf(line);
+    int64_t length = firstAttributeOfChild(select, kRecomputeLength);
+    int64_t index = firstAttributeOfChild(select, kRecomputeIndex);
+    if (length < 1 || index < 1 || index > count) continue;
+    int64_t first = index - 1;
+    int64_t end = std::min(count, first + length);
+    ++coverChanges[first];
+    --coverChanges[end];
+  }
+  int covering = 0;
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    covering += coverChanges[i];
+    references[i].Used = covering > 0;
+  }
+}
+
+}  // namespace
+
+void CollectRecomputeReferences(ConversionRun& run, TaskWorkItem& item) {
+  TRecompute& entry = run.Recompute.emplace_back();
+  entry.ProgramNo = item.ProgramNo;
+  entry.TaskNo = item.TaskNo;
+  if (!item.TaskLogic) return;
+
+  std::vector<xml::Node> recordMainLines = CollectLines(GetRecordMainLogicLines(item.TaskLogic));
+  xml::Node task = item.TaskLogic.Parent();
+  for (xml::Node child = task.FirstChild(); child; child = child.NextSibling()) {
+    if (!EqualsIgnoreCase(child.Name(), kRecomputeInfo)) continue;
+    if (!entry.Info) entry.Info = child;
+    collectReferences(child, recordMainLines, entry.References);
+  }
+  markUsedReferences(recordMainLines, entry.References);
+}
+
+}  // namespace tavelin

@@ -1,0 +1,95 @@
+#include "refinements/end_block_numbering.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "xml/text.h"
+
+namespace tavelin {
+
+namespace {
+
+// Deeper blocks keep the numbers they have.
+constexpr int kNumberedDepths = 10;
+
+// One BLOCK or END_BLK line met in the walk over the task's lines.
+struct TBlockLine2 {
+  int Depth = 0;
+  int LineNumber = 0;  // task line number, 1-based across all units
+  std::string Kind;    // "I" If, "E" Else, "N" end of block, or another BLOCK Type
+  xml::Node Operation;
+  int SegmentEnd = 0;
+  int BlockEnd = 0;
+};
+
+// Every BLOCK and END_BLK of the task, in task line number order, with its depth.
+std::vector<TBlockLine2> collectBlockLines(xml::Node taskLogic) {
+  std::vector<TBlockLine2> blockLines;
+  int depth = -1;
+  int lineNumber = 0;
+  for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling()) {
+    if (unit.Name() != "LogicUnit") continue;
+    xml::Node lines = unit.FirstChildByName("LogicLines");
+    for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
+      ++lineNumber;
+      xml::Node operation = line.FirstChild();
+      if (operation.Name() == "BLOCK") {
+        std::string type(operation.Attribute("Type"));
+        if (type == "I") ++depth;
+        blockLines.push_back({depth, lineNumber, type, operation});
+      } else if (operation.Name() == "END_BLK") {
+        blockLines.push_back({depth, lineNumber, "N", operation});
+        --depth;
+      }
+    }
+  }
+  return blockLines;
+}
+
+bool isNumberedDepth(int depth) {
+  return depth >= 0 && depth < kNumberedDepths;
+}
+
+// Each If or Else line takes, among the later lines of its depth, the first Else as its
+// segment end and the first end of block as its block end; the search stops at that end.
+// One walk serves all lines: per depth, the lines still searching wait in two lists.
+void findEnds(std::vector<TBlockLine2>& blockLines) {
+  struct Waiting {
+    std::vector<TBlockLine2*> forSegmentEnd;
+    std::vector<TBlockLine2*> forBlockEnd;
+  };
+  std::array<Waiting, kNumberedDepths> waiting;
+  for (TBlockLine2& blockLine : blockLines) {
+    if (!isNumberedDepth(blockLine.Depth)) continue;
+    Waiting& atDepth = waiting[blockLine.Depth];
+    if (blockLine.Kind == "E" || blockLine.Kind == "N") {
+      for (TBlockLine2* searching : atDepth.forSegmentEnd)
+        searching->SegmentEnd = blockLine.LineNumber;
+      atDepth.forSegmentEnd.clear();
+    }
+    if (blockLine.Kind == "N") {
+      for (TBlockLine2* searching : atDepth.forBlockEnd) searching->BlockEnd = blockLine.LineNumber;
+      atDepth.forBlockEnd.clear();
+    } else if (blockLine.Kind == "I" || blockLine.Kind == "E") {
+      atDepth.forSegmentEnd.push_back(&blockLine);
+      atDepth.forBlockEnd.push_back(&blockLine);
+    }
+  }
+}
+
+}  // namespace
+
+void NumberEndBlocks(ConversionRun&, TaskWorkItem& item) {
+  if (!item.TaskLogic) return;
+  std::vector<TBlockLine2> blockLines = collectBlockLines(item.TaskLogic);
+  findEnds(blockLines);
+  for (TBlockLine2& blockLine : blockLines) {
+    if (!isNumberedDepth(blockLine.Depth)) continue;
+    if (blockLine.Kind != "I" && blockLine.Kind != "E") continue;
+    blockLine.Operation.SetAttribute("EndBlock", std::to_string(blockLine.BlockEnd));
+    blockLine.Operation.SetAttribute("EndBlockSegment", std::to_string(blockLine.SegmentEnd));
+  }
+}
+
+}  // namespace tavelin

@@ -1,0 +1,95 @@
+#include "refinements/handler_block_to_condition.h"
+
+#include <string>
+
+#include "conversion/conditions.h"
+#include "conversion/task_logic.h"
+#include "xml/text.h"
+
+namespace tavelin {
+
+namespace {
+
+bool isGeneratedControlUnit(xml::Node unit) {
+  return unit.Name() == kLogicUnit && unit.Mark() == kHandlerMark && ChildVal(unit, kLevel) == "C";
+}
+
+bool isPassedOver(xml::Node line) {
+  return !OperationOf(line) || OperationKind(line) == kRemark;
+}
+
+// The last BLOCK before the handler's first other operation. Only it can decide: a BLOCK
+// before it encloses it, so it ends at the same line or later, and a candidate that is
+// followed by more than remarks after its end cannot qualify.
+xml::Node lastLeadingBlock(xml::Node lines) {
+  xml::Node candidate;
+  for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
+    if (isPassedOver(line)) continue;
+    if (OperationKind(line) != kBlock) break;
+    candidate = line;
+  }
+  return candidate;
+}
+
+// A condition the unit can take over: an expression (Exp), or a plain No, which the unit
+// keeps as its own No. A plain Yes block guards nothing and simply goes. Other plain
+// values (a No written as "78", an expression written into `val`) would be lost with the
+// block, so such a block stays.
+bool hasTransferableCondition(xml::Node condition) {
+  if (!condition) return false;
+  std::string_view value = condition.Attribute("val");
+  if (ParseInt32(condition.Attribute("Exp")) != 0) return true;
+  if (value == "Y") return false;
+  return value == "N" || value == "89";
+}
+
+// The END_BLK that closes `block` when every operation at its own level goes in the
+// block's direction, no Else part follows and only remarks come after its end; else nothing.
+xml::Node findHandlerWideEnd(xml::Node block) {
+  const std::string direction(ChildVal(OperationOf(block), "Direction"));
+  int depth = 0;
+  xml::Node end;
+  for (xml::Node line = block.NextSibling(); line && !end; line = line.NextSibling()) {
+    xml::Node operation = OperationOf(line);
+    if (!operation) continue;
+    std::string_view kind = operation.Name();
+    if (kind == kBlock && operation.Attribute(kType) == kBlockIf) {
+      ++depth;
+    } else if (kind == kBlock && operation.Attribute(kType) == kBlockElse) {
+      return {};
+    } else if (kind == kEndBlock) {
+      if (depth == 0)
+        end = line;
+      else
+        --depth;
+    } else if (depth == 0 && ChildVal(operation, "Direction") != direction) {
+      return {};
+    }
+  }
+  if (!end) return {};
+  for (xml::Node line = end.NextSibling(); line; line = line.NextSibling())
+    if (!isPassedOver(line)) return {};
+  return end;
+}
+
+void moveBlockConditionToUnit(ConversionRun& run, const TaskWorkItem& item, xml::Node unit) {
+  xml::Node lines = unit.FirstChildByName(kLogicLines);
+  xml::Node block = lastLeadingBlock(lines);
+  if (!block) return;
+  xml::Node condition = OperationOf(block).FirstChildByName("Condition");
+  if (!hasTransferableCondition(condition)) return;
+  xml::Node end = findHandlerWideEnd(block);
+  if (!end) return;
+  AddConditionToOperation(run, item.ProgramNo, item.TaskNo, unit, false, condition);
+  end.Delete();
+  block.Delete();
+}
+
+}  // namespace
+
+void MoveHandlerBlockToCondition(ConversionRun& run, TaskWorkItem& item) {
+  for (xml::Node unit = item.TaskLogic.FirstChild(); unit; unit = unit.NextSibling())
+    if (isGeneratedControlUnit(unit)) moveBlockConditionToUnit(run, item, unit);
+}
+
+}  // namespace tavelin

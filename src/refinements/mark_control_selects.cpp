@@ -1,0 +1,19 @@
+#include "refinements/mark_control_selects.h"
+
+#include "conversion/task_logic.h"
+#include "xml/text.h"
+
+namespace tavelin {
+
+void MarkControlSelects(ConversionRun& run, TaskWorkItem& item) {
+  xml::Node lines = GetRecordMainLogicLines(item.TaskLogic);
+  for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
+    if (OperationKind(line) != kSelect) continue;
+    xml::Node select = OperationOf(line);
+    if (IsControlSelect(run, item.ProgramNo, item.TaskNo, ParseInt32(select.Attribute("FieldID")),
+                        select.Attribute("Name")))
+      line.SetMark(kControlSelectMark);
+  }
+}
+
+}  // namespace tavelin

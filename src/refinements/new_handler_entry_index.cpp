@@ -1,0 +1,40 @@
+#include "refinements/new_handler_entry_index.h"
+
+namespace tavelin {
+
+namespace {
+
+constexpr int kNewHandlerChangeCode = 10;
+
+}  // namespace
+
+void NewHandlerEntryIndex::Clear() {
+  entriesByHandler_.clear();
+  indexed_ = 0;
+  programNumber_ = -1;
+}
+
+void NewHandlerEntryIndex::follow(const std::vector<TLogData>& log, int programNumber) {
+  if (programNumber != programNumber_ || log.size() < indexed_) {
+    Clear();
+    programNumber_ = programNumber;
+  }
+  for (; indexed_ < log.size(); ++indexed_)
+    if (log[indexed_].ChangeCode == kNewHandlerChangeCode && log[indexed_].HandlerNode)
+      entriesByHandler_[log[indexed_].HandlerNode].push_back(indexed_);
+}
+
+void NewHandlerEntryIndex::Withdraw(std::vector<TLogData>& log, int programNumber, int taskNumber,
+                                    xml::Node handler) {
+  follow(log, programNumber);
+  auto found = entriesByHandler_.find(handler);
+  if (found == entriesByHandler_.end()) return;
+  for (std::size_t index : found->second) {
+    TLogData& entry = log[index];
+    if (entry.ProgramNumber == programNumber && entry.TaskNumber == taskNumber &&
+        entry.ChangeCode == kNewHandlerChangeCode && entry.HandlerNode == handler)
+      entry.ChangeCode = kWithdrawnChangeCode;
+  }
+}
+
+}  // namespace tavelin

@@ -1,0 +1,67 @@
+#include "refinements/record_main_lines.h"
+
+#include "conversion/task_logic.h"
+
+namespace tavelin {
+
+std::vector<xml::Node> CollectLines(xml::Node logicLines) {
+  std::vector<xml::Node> lines;
+  for (xml::Node line = logicLines.FirstChild(); line; line = line.NextSibling())
+    if (line.Name() == kLogicLine) lines.push_back(line);
+  return lines;
+}
+
+bool IsKind(xml::Node line, std::string_view kind) {
+  return OperationKind(line) == kind;
+}
+
+bool IsIfLine(xml::Node line) {
+  return IsKind(line, kBlock) && OperationOf(line).Attribute(kType) == kBlockIf;
+}
+
+bool IsElseLine(xml::Node line) {
+  return IsKind(line, kBlock) && OperationOf(line).Attribute(kType) == kBlockElse;
+}
+
+bool IsMarkedControlSelect(xml::Node line) {
+  return IsKind(line, kSelect) && line.Mark() == kControlSelectMark;
+}
+
+std::vector<int> MatchIfBlockEnds(const std::vector<xml::Node>& lines) {
+  std::vector<int> ends(lines.size(), -1);
+  std::vector<int> open;
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+    if (IsIfLine(lines[i])) {
+      open.push_back(i);
+    } else if (IsKind(lines[i], kEndBlock) && !open.empty()) {
+      ends[open.back()] = i;
+      open.pop_back();
+    }
+  }
+  return ends;
+}
+
+xml::Node AppendNewLine(xml::Node logicLines, std::string_view kind) {
+  xml::Node line = logicLines.AppendChild(kLogicLine);
+  line.AppendChild(kind);
+  return line;
+}
+
+void ArrangeLines(xml::Node logicLines, const std::vector<xml::Node>& order) {
+  for (xml::Node line : order) logicLines.AppendMove(line);
+}
+
+int DeleteMarkedLines(const std::vector<xml::Node>& lines,
+                      const std::function<void(xml::Node)>& beforeDelete) {
+  int deleted = 0;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    xml::Node line = *it;
+    if (!line || line.Mark() != kDeleteMark) continue;
+    if (beforeDelete) beforeDelete(line);
+    line.Delete();
+    ++deleted;
+  }
+  return deleted;
+}
+
+}  // namespace tavelin

@@ -1,0 +1,132 @@
+#include "refinements/select_program_vs_zoom.h"
+
+#include <string>
+
+#include "conversion/task_logic.h"
+#include "log/log_entries.h"
+#include "xml/text.h"
+
+namespace tavelin {
+
+namespace {
+
+constexpr std::string_view kSelectProgram = "SelectProgram";
+constexpr std::string_view kZoomEventParent = "32768";
+
+// A control that matched the handler's name, with what the log and the inherited
+// Select Program need of it.
+struct MatchedControl {
+  const TDisplay_Item* Control = nullptr;
+  const TOperation_Select* Select = nullptr;  // the record of its variable, if any
+  std::string VariableName;
+};
+
+bool isGlobalZoomHandler(const ConversionRun& run, xml::Node unit) {
+  if (unit.Name() != kLogicUnit) return false;
+  if (IsBlank(ChildVal(unit, "TXT"))) return false;
+  if (ChildVal(unit, kLevel) != "H" || ChildVal(unit, kType) != "U") return false;
+  xml::Node event = unit.FirstChildByName("Event");
+  return ChildVal(event, "EventType") == "U" && ChildVal(event, "Parent") == kZoomEventParent &&
+         ParseInt32(event.FirstChildByName("PublicObject").Attribute("obj")) ==
+             run.GlobalZoomEventNumber;
+}
+
+// The handler runs only when a condition expression holds.
+bool isConditional(xml::Node handler) {
+  return ParseInt32(ChildVal(handler, "Condition")) < 0;
+}
+
+bool isVirtual(const TOperation_Select& select) {
+  return select.OperationKind == 'V';
+}
+
+std::string variableName(const Repository& repo, const TOperation_Select* select) {
+  if (!select) return {};
+  if (isVirtual(*select))
+    return repo.myGetVirtualName(select->ProgramNo, select->TaskNo, select->ColumnNo);
+  return repo.myGetTableFieldName(select->SourceTableIdx, select->ColumnNo);
+}
+
+bool isPositiveNumber(const std::string& value) {
+  return ParseInteger(value) > 0;
+}
+
+// The Select Program that the variable's model, or the variable itself, gives the control.
+bool hasInheritedSelectProgram(const Repository& repo, const TOperation_Select* select) {
+  const int program = select ? select->ProgramNo : 0;
+  const int task = select ? select->TaskNo : 0;
+  const int column = select ? select->ColumnNo : 0;
+  const int table = select ? select->SourceTableIdx : 0;
+  const bool isVirtualVariable = select && isVirtual(*select);
+
+  const int model = isVirtualVariable ? repo.myGetVirtualModelID(program, task, column)
+                                      : repo.myGetTableFieldModelID(table, column);
+  if (isPositiveNumber(repo.ModelProperty(model, kSelectProgram))) return true;
+  if (isPositiveNumber(repo.GetSubModelProperty(model, "GuiDisplay", kSelectProgram))) return true;
+  if (isVirtualVariable) {
+    const int varNo = repo.myGetVirtualIDFromISN(program, task, column);
+    return isPositiveNumber(repo.myGetVirtualProperty(program, task, varNo, kSelectProgram));
+  }
+  const int fieldPos = repo.GetTableFieldIDFromISN(table, column);
+  return isPositiveNumber(repo.myGetTableFieldProperty(table, fieldPos, kSelectProgram));
+}
+
+// An empty SelectProgram element overrides an inherited one.
+void emptySelectProgram(xml::Node control) {
+  xml::Node propertyList = control.FirstChildByName("PropertyList");
+  if (!propertyList) return;
+  xml::Node selectProgram = propertyList.FirstChildByName(kSelectProgram);
+  if (!selectProgram) {
+    propertyList.AppendChild(kSelectProgram);
+    return;
+  }
+  while (selectProgram.AttributeCount() > 0)
+    selectProgram.RemoveAttribute(selectProgram.AttributeName(0));
+  while (xml::Node child = selectProgram.FirstChild()) child.Delete();
+}
+
+void settle(ConversionRun& run, const MatchedControl& matched, bool conditional,
+            const std::string& controlName) {
+  const int form = matched.Control->FormsNo;
+  if (conditional) {
+    LogSelectProgramKept(run, form, matched.VariableName, controlName);
+    return;
+  }
+  emptySelectProgram(matched.Control->ControlNode);
+  LogSelectProgramRemoved(run, form, matched.VariableName, controlName);
+}
+
+void settleHandler(ConversionRun& run, const TaskWorkItem& item, xml::Node handler) {
+  const Repository& repo = run.Repo;
+  const std::string controlName(Trim(ChildVal(handler, "TXT")));
+  const bool conditional = isConditional(handler);
+  bool settled = false;
+  MatchedControl last;
+
+  const std::vector<std::size_t> rows =
+      run.ZoomControls.ControlsNamed(repo, item.ProgramNo, item.TaskNo, controlName);
+  for (std::size_t row : rows) {
+    const TDisplay_Item& control = repo.Display_Items[row];
+    MatchedControl matched{&control, nullptr, {}};
+    const int selectRow = run.ZoomControls.SelectWithVarLetter(
+        repo, item.ProgramNo, item.TaskNo, std::string(Trim(control.ControlData)));
+    if (selectRow >= 0) matched.Select = &repo.Operation_Selects[selectRow];
+    matched.VariableName = variableName(repo, matched.Select);
+    if (run.ZoomControls.HasOwnProperty(repo, control, std::string(kSelectProgram))) {
+      settle(run, matched, conditional, controlName);
+      settled = true;
+    }
+    last = matched;
+  }
+  if (settled || !last.Control) return;
+  if (hasInheritedSelectProgram(repo, last.Select)) settle(run, last, conditional, controlName);
+}
+
+}  // namespace
+
+void SettleSelectProgramAgainstZoom(ConversionRun& run, TaskWorkItem& item) {
+  for (xml::Node unit = item.TaskLogic.FirstChild(); unit; unit = unit.NextSibling())
+    if (isGlobalZoomHandler(run, unit)) settleHandler(run, item, unit);
+}
+
+}  // namespace tavelin

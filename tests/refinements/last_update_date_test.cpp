@@ -1,0 +1,72 @@
+#include "refinements/last_update_date.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "refinements/refinement_fixture.h"
+
+namespace tavelin {
+namespace {
+
+using namespace std::chrono;
+using refinement_testing::TaskFixture;
+
+// Runs the test body in a fixed time zone, so that local dates are known.
+class LastUpdateDate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) savedTz_ = tz;
+    setenv("TZ", "UTC0", 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (savedTz_)
+      setenv("TZ", savedTz_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> savedTz_;
+};
+
+system_clock::time_point at(year_month_day date, hours h, minutes m, seconds s) {
+  return sys_days(date) + h + m + s;
+}
+
+TEST_F(LastUpdateDate, DayNumbersCountFromTheFirstOfJanuaryOfYearOne) {
+  EXPECT_EQ(ToProgramDateTime(at(2024y / January / 1, 0h, 0min, 0s)).Date, 738886);
+  EXPECT_EQ(ToProgramDateTime(at(2024y / March / 1, 0h, 0min, 0s)).Date, 738886 + 31 + 29);
+  EXPECT_EQ(ToProgramDateTime(at(1970y / January / 1, 0h, 0min, 0s)).Date, 719163);
+  ProgramDateTime late = ToProgramDateTime(at(2023y / December / 31, 23h, 59min, 59s));
+  EXPECT_EQ(late.Date, 738885);
+  EXPECT_EQ(late.Time, 86399);
+}
+
+TEST_F(LastUpdateDate, StampsTheMainTasksLastModified) {
+  TaskFixture fixture(
+      "<Header><LastModified _date='1' _time='2' _user='ann'/></Header><TaskLogic/>");
+  fixture.Run.Clock = [] { return at(2024y / January / 1, 13h, 2min, 3s); };
+  ChangeProgramLastUpdateDate(fixture.Run, fixture.Doc->Root());
+
+  xml::Node lastModified = fixture.Task().Path("Header/LastModified");
+  EXPECT_EQ(lastModified.Attribute("_date"), "738886");
+  EXPECT_EQ(lastModified.Attribute("_time"), std::to_string(13 * 3600 + 2 * 60 + 3));
+  EXPECT_EQ(lastModified.Attribute("_user"), "ann");
+  EXPECT_EQ(lastModified.AttributeCount(), 3);
+  EXPECT_FALSE(fixture.Run.ProgramChanged);
+}
+
+TEST_F(LastUpdateDate, ProgramWithoutLastModifiedIsLeftUnchanged) {
+  TaskFixture fixture("<Header/><TaskLogic/>");
+  ChangeProgramLastUpdateDate(fixture.Run, fixture.Doc->Root());
+  EXPECT_EQ(fixture.Task().Path("Header").ChildCount(), 0);
+}
+
+}  // namespace
+}  // namespace tavelin

@@ -1,0 +1,28 @@
+#include "refinements/mark_control_selects.h"
+
+#include <gtest/gtest.h>
+
+#include "control_names_fixture.h"
+
+namespace tavelin {
+namespace {
+
+using testing::Control;
+using testing::Form;
+using testing::Select;
+
+TEST(MarkControlSelects, MarksSelectsOfParkableControlsOnly) {
+  testing::ControlNamesFixture f;
+  testing::TaskSpec spec;
+  spec.RecordMain = Select(1) + Select(2) + Select(3) + testing::Op("u", "F");
+  spec.Forms = Form(Control(1, "ctlA") + Control(2, "ctlB", "<AllowParking val='N'/>"));
+  f.LoadWithModels(spec);
+  xml::Node lines = f.RecordMain();
+  EXPECT_EQ(lines.Child(0).Mark(), kControlSelectMark);
+  EXPECT_EQ(lines.Child(1).Mark(), 0);  // not parkable
+  EXPECT_EQ(lines.Child(2).Mark(), 0);  // on no form
+  EXPECT_EQ(lines.Child(3).Mark(), 0);
+}
+
+}  // namespace
+}  // namespace tavelin

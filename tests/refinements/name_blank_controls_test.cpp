@@ -1,0 +1,161 @@
+#include "refinements/name_blank_controls.h"
+
+#include <gtest/gtest.h>
+
+#include "control_names_fixture.h"
+
+namespace tavelin {
+namespace {
+
+using testing::Control;
+using testing::Form;
+using testing::Line;
+using testing::Select;
+using testing::TaskSpec;
+
+std::string ElementName(xml::Node control) {
+  return std::string(ChildVal(control.FirstChildByName("PropertyList"), "ControlName"));
+}
+
+TEST(NameBlankControls, NamesOnOneForm) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> variables;
+    std::string controls;
+    std::vector<std::string> expectedNames;  // the Control Names afterwards, in table order
+    std::vector<int> codes;
+  };
+  const std::string modelColumn =
+      "<Column name='Cust'><PropertyList><Model obj='8' comp='0'/></PropertyList></Column>";
+  const Case cases[] = {
+      {"the variable's name when free",
+       {"Amount", "B"},
+       Control(1, "") + Control(2, "x"),
+       {"Amount", "x"},
+       {3}},
+      {"numbered when taken",
+       {"Amount", "B"},
+       Control(1, "") + Control(2, "Amount"),
+       {"Amount_001", "Amount"},
+       {3}},
+      {"names given earlier count",
+       {"Amount", "Amount", "C"},
+       Control(1, "") + Control(2, "") + Control(3, "Amount"),
+       {"Amount_001", "Amount_002", "Amount"},
+       {3, 3}},
+      {"the model's name first", {modelColumn}, Control(1, ""), {"CustomerName"}, {3}},
+      {"named by the control's model",
+       {"Amount"},
+       Control(1, "", "<Model obj='9' comp='0'/>"),
+       {""},
+       {}},
+      {"named controls are left alone", {"Amount"}, Control(1, "Total"), {"Total"}, {}},
+  };
+  for (const Case& c : cases) {
+    testing::ControlNamesFixture f;
+    TaskSpec spec;
+    spec.Variables = c.variables;
+    for (std::size_t i = 1; i <= c.variables.size(); ++i) spec.RecordMain += Select(i);
+    spec.Forms = Form(c.controls);
+    f.LoadWithModels(spec);
+    NameBlankControls(f.run, f.Item);
+    std::vector<std::string> names, elementNames;
+    for (const TDisplay_Item& control : f.run.Repo.Display_Items) {
+      if (!control.ControlNode) continue;
+      names.push_back(control.ControlName);
+      elementNames.push_back(ElementName(control.ControlNode));
+    }
+    EXPECT_EQ(names, c.expectedNames) << c.name;
+    EXPECT_EQ(elementNames, c.expectedNames) << c.name;  // the file says what the repository says
+    EXPECT_EQ(f.LoggedCodes(), c.codes) << c.name;
+    EXPECT_EQ(f.run.ControlNames.FixedControlNames.size(), c.codes.size()) << c.name;
+    EXPECT_EQ(f.run.ProgramChanged, !c.codes.empty()) << c.name;
+  }
+}
+
+TEST(NameBlankControls, GeneratedNameIsRecordedAndLogged) {
+  testing::ControlNamesFixture f;
+  TaskSpec spec;
+  spec.Variables = {"Amount"};
+  spec.RecordMain = Select(1);
+  spec.Forms = Form(
+      "<Control><PropertyList><_ControlName val=''/><Data FieldID='1'/></PropertyList></Control>");
+  f.LoadWithModels(spec);
+  NameBlankControls(f.run, f.Item);
+  ASSERT_EQ(f.run.ConversionLog.size(), 1u);
+  const TLogData& entry = f.run.ConversionLog[0];
+  EXPECT_EQ(entry.FormNumber, 1);
+  EXPECT_EQ(entry.Variable, "Amount");
+  EXPECT_EQ(entry.NewControlName, "Amount");
+  const TFixedControlName& fixed = f.run.ControlNames.FixedControlNames.at(0);
+  EXPECT_EQ(fixed.Name, "Amount");
+  EXPECT_EQ(fixed.LogEntry, 0);
+  EXPECT_EQ(fixed.TaskLogic, f.TaskLogic());
+  EXPECT_EQ(fixed.Control, f.run.Repo.Display_Items[0].ControlNode);
+  EXPECT_EQ(ElementName(fixed.Control), "Amount");  // a ControlName element is appended
+}
+
+TEST(NameBlankControls, ComponentColumnTakesAGenericName) {
+  testing::ControlNamesFixture f;
+  TaskSpec spec;
+  spec.Information = "<DB obj='1' comp='2'/>";
+  spec.RecordMain =
+      Line("<Select FieldID='5' Name='V5'><Type val='R'/><Column val='77'/></Select>");
+  // A component column has no name here, so the first candidate is the empty name of the
+  // control itself.
+  spec.Forms =
+      Form(Control(5, "") +
+           "<Control><PropertyList><ControlName val='CTRL_001'/></PropertyList></Control>");
+  f.LoadWithModels(spec);
+  NameBlankControls(f.run, f.Item);
+  EXPECT_EQ(f.run.Repo.Display_Items[0].ControlName, "CTRL_002");
+  EXPECT_EQ(f.LoggedCodes(), std::vector<int>{21});
+}
+
+TEST(NameBlankControls, MultiFormTaskListsTheControlsOfEveryForm) {
+  testing::ControlNamesFixture f;
+  TaskSpec spec;
+  spec.Display = 1;
+  spec.RecordMain = Select(1) + Select(2);
+  spec.Forms = Form(Control(1, "ctlA") + Control(2, "ctlB")) + testing::NextTaskForms() +
+               Form(Control(1, "") + Control(2, "otherB")) + testing::NextTaskForms() +
+               Form(Control(2, "thirdB"));
+  f.LoadWithModels(spec);
+  NameBlankControls(f.run, f.Item);
+  const std::vector<TCtrl>& ctrls = f.run.ControlNames.Ctrls(1, 0);
+  ASSERT_EQ(ctrls.size(), 2u);
+  EXPECT_EQ(ctrls[0].Name, "ctlA");
+  ASSERT_EQ(ctrls[0].Details.size(), 1u);  // the third form does not show variable A
+  EXPECT_EQ(ctrls[0].Details[0].FormsNo, 2);
+  EXPECT_EQ(ctrls[0].Details[0].Name, "A");  // named on the second form
+  EXPECT_EQ(ctrls[0].Details[0].Control, f.run.Repo.Display_Items[2].ControlNode);
+  ASSERT_EQ(ctrls[1].Details.size(), 2u);
+  EXPECT_EQ(ctrls[1].Details[1].Name, "thirdB");
+  EXPECT_EQ(ctrls[1].Details[1].FormsNo, 3);
+}
+
+TEST(NameBlankControls, SingleFormTaskNamesOnlyOnItsFirstForm) {
+  testing::ControlNamesFixture f;
+  TaskSpec spec;
+  spec.RecordMain = Select(1);
+  spec.Forms = Form(Control(1, "ctlA")) + testing::NextTaskForms() + Form(Control(1, ""));
+  f.LoadWithModels(spec);
+  NameBlankControls(f.run, f.Item);
+  EXPECT_TRUE(f.run.ControlNames.Ctrls(1, 0).empty());
+  EXPECT_TRUE(f.run.ConversionLog.empty());
+  EXPECT_EQ(f.run.Repo.Display_Items[1].ControlName, "");
+}
+
+TEST(NameBlankControls, TaskWithoutFormsOfClassZeroIsLeftAlone) {
+  testing::ControlNamesFixture f;
+  TaskSpec spec;
+  spec.RecordMain = Select(1);
+  spec.Forms = Form(Control(1, ""), 1);
+  f.LoadWithModels(spec);
+  NameBlankControls(f.run, f.Item);
+  EXPECT_TRUE(f.run.ConversionLog.empty());
+  EXPECT_FALSE(f.run.ProgramChanged);
+}
+
+}  // namespace
+}  // namespace tavelin

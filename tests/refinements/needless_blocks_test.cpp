@@ -1,0 +1,78 @@
+#include "refinements/needless_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include "refinements/refinement_fixture.h"
+#include "support/well_formed.h"
+
+namespace tavelin {
+namespace {
+
+using namespace refinement_testing;
+
+struct BlockCase {
+  const char* lines;
+  const char* expected;
+  int removedBlocks;  // change-11 entries
+};
+
+class NeedlessBlocks : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(NeedlessBlocks, RemovesBlocksThatGuardOnlyDataLines) {
+  const BlockCase& c = GetParam();
+  TaskFixture fixture("<TaskLogic>" + Unit("C", "V", LinesFromCode(c.lines), "ctlA") +
+                      "</TaskLogic>");
+  int operationNumber = 0;
+  for (xml::Node line = fixture.Lines(0).FirstChild(); line; line = line.NextSibling())
+    line.SetOperationNumber(++operationNumber);
+
+  const bool wasWellFormed = ::tavelin::testing::MalformedParts(fixture.Task()).empty();
+  RemoveNeedlessBlocks(fixture.Run, fixture.Item);
+
+  EXPECT_EQ(CodeOfLines(fixture.Lines(0)), c.expected);
+  if (wasWellFormed) {
+    EXPECT_TRUE(::tavelin::testing::IsWellFormed(fixture.Task()));
+  }
+  EXPECT_EQ(fixture.Run.ConversionLog.size(), static_cast<std::size_t>(c.removedBlocks));
+  for (const TLogData& entry : fixture.Run.ConversionLog) {
+    EXPECT_EQ(entry.ChangeCode, 11);
+    EXPECT_EQ(entry.RemovedOperationName, "Block");
+  }
+  EXPECT_EQ(fixture.Run.ProgramChanged, std::string(c.lines) != c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, NeedlessBlocks,
+    ::testing::Values(BlockCase{"UISrNU", "USrU", 1},    // a Select and a remark only
+                      BlockCase{"IUN", "IUN", 0},        // guards an Update
+                      BlockCase{"ISESN", "ISESN", 0},    // an If with an Else stays
+                      BlockCase{"IUESN", "IUESN", 0},    // the Else keeps its own lines
+                      BlockCase{"IISNN", "S", 2},        // inner first, outer a sweep later
+                      BlockCase{"IIUNSN", "IIUNSN", 0},  // nested If guarding an Update
+                      BlockCase{"ILlN", "Ll", 1}, BlockCase{"IN", "", 1},  // an empty block
+                      BlockCase{"I-N", "I-N", 0},    // a line without operation is no data
+                      BlockCase{"ISr", "ISr", 0}));  // no end: passed over
+
+TEST(NeedlessBlocksUnits, EveryUnitIsSweptAndUnnumberedBlocksAreNotLogged) {
+  TaskFixture fixture("<TaskLogic>" + Unit("R", "M", LinesFromCode("DISN")) +
+                      Unit("C", "V", LinesFromCode("IrN")) + "</TaskLogic>");
+  fixture.Lines(0).Child(1).SetOperationNumber(7);
+  RemoveNeedlessBlocks(fixture.Run, fixture.Item);
+  EXPECT_EQ(CodeOfLines(fixture.Lines(0)), "DS");
+  EXPECT_EQ(CodeOfLines(fixture.Lines(1)), "r");
+  ASSERT_EQ(fixture.Run.ConversionLog.size(), 1u);
+  EXPECT_EQ(fixture.Run.ConversionLog[0].RemovedOperationNumber, 7);
+}
+
+TEST(NeedlessBlocksUnits, DeepNestingStopsAfterAHundredSweeps) {
+  std::string lines;
+  for (int i = 0; i < 120; ++i) lines += 'I';
+  lines += 'S';
+  for (int i = 0; i < 120; ++i) lines += 'N';
+  TaskFixture fixture("<TaskLogic>" + Unit("C", "V", LinesFromCode(lines)) + "</TaskLogic>");
+  RemoveNeedlessBlocks(fixture.Run, fixture.Item);
+  EXPECT_EQ(CodeOfLines(fixture.Lines(0)), std::string(20, 'I') + "S" + std::string(20, 'N'));
+}
+
+}  // namespace
+}  // namespace tavelin

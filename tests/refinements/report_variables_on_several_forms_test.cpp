@@ -1,0 +1,37 @@
+#include "refinements/report_variables_on_several_forms.h"
+
+#include <gtest/gtest.h>
+
+#include "control_names_fixture.h"
+
+namespace tavelin {
+namespace {
+
+using testing::Control;
+using testing::Form;
+using testing::Select;
+
+TEST(ReportVariablesOnSeveralForms, OnlyVariablesShownOnMoreThanOneFormOfAMultiFormTask) {
+  for (int display : {1, 0}) {
+    testing::ControlNamesFixture f;
+    testing::TaskSpec spec;
+    spec.Display = display;
+    spec.Variables = {"Amount", "Price"};
+    spec.RecordMain = Select(1) + Select(2);
+    spec.Forms = Form(Control(1, "a1") + Control(2, "p1")) + testing::NextTaskForms() +
+                 Form(Control(1, "a2")) + testing::NextTaskForms() + Form(Control(1, "a3"), 1) +
+                 Form(Control(2, "p3"), 1);
+    f.LoadWithModels(spec);
+    ReportVariablesOnSeveralForms(f.run, f.Item);
+    if (display == 0) {
+      EXPECT_TRUE(f.run.ConversionLog.empty());
+      continue;
+    }
+    ASSERT_EQ(f.LoggedCodes(), std::vector<int>{17});
+    EXPECT_EQ(f.run.ConversionLog[0].VariableCode, "A");
+    EXPECT_EQ(f.run.ConversionLog[0].Variable, "Amount");
+  }
+}
+
+}  // namespace
+}  // namespace tavelin

@@ -1,0 +1,61 @@
+#include "refinements/withdraw_unused_generated_names.h"
+
+#include <gtest/gtest.h>
+
+#include "control_names_fixture.h"
+#include "conversion/record_main.h"
+#include "refinements/name_blank_controls.h"
+
+namespace tavelin {
+namespace {
+
+using testing::Control;
+using testing::Form;
+using testing::Op;
+using testing::Select;
+
+// Variables A and B get generated names; only A's control gets a handler.
+struct WithdrawTest : ::testing::Test {
+  testing::ControlNamesFixture f;
+  void SetUp() override {
+    testing::TaskSpec spec;
+    spec.Variables = {"Amount", "Price"};
+    spec.RecordMain = Select(1) + Op("f", "F") + Select(2);
+    spec.Forms = Form(Control(1, "") + Control(2, ""));
+    f.LoadWithModels(spec);
+    f.run.Settings.FixBlankControlNames = false;
+    NameBlankControls(f.run, f.Item);
+    f.run.CombineBackward = false;
+    ConvertRecordMain(f.run, 1, 0, f.TaskLogic());
+  }
+  std::string NameInFile(int control) {
+    xml::Node properties = f.run.Repo.Display_Items[control].ControlNode.FirstChild();
+    xml::Node name = properties.FirstChildByName("ControlName");
+    return name.HasAttribute("val") ? std::string(name.Attribute("val")) : "(none)";
+  }
+};
+
+TEST_F(WithdrawTest, UnusedNamesLeaveTheFileAndTheLog) {
+  // The backward handler of Price was created empty; the empty-handler pass would delete it.
+  f.Unit("C", "V", "Price").Delete();
+  WithdrawUnusedGeneratedNames(f.run, f.Item);
+  EXPECT_EQ(NameInFile(0), "Amount");
+  EXPECT_EQ(NameInFile(1), "(none)");
+  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, 3);
+  EXPECT_EQ(f.run.ConversionLog[1].ChangeCode, kWithdrawnChangeCode);
+  EXPECT_EQ(f.run.Repo.Display_Items[1].ControlName, "Price");  // the repository keeps it
+  // Walking the list again changes nothing.
+  WithdrawUnusedGeneratedNames(f.run, f.Item);
+  EXPECT_EQ(NameInFile(0), "Amount");
+  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, 3);
+}
+
+TEST_F(WithdrawTest, NamesThatHandlersUseStay) {
+  WithdrawUnusedGeneratedNames(f.run, f.Item);
+  EXPECT_EQ(NameInFile(0), "Amount");
+  EXPECT_EQ(NameInFile(1), "Price");
+  EXPECT_EQ(f.run.ConversionLog[1].ChangeCode, 3);
+}
+
+}  // namespace
+}  // namespace tavelin
