@@ -51,6 +51,7 @@ GeneratedExpressionIndex::TaskExpressions& generatedOf(Target& target) {
   if (known.Expressions && known.Expressions == expressions) return known;
   known.Expressions = expressions;
   known.NumberByText.clear();
+  known.LastExpression = xml::Node();
   int position = 0;
   for (xml::Node expression = expressions.FirstChild(); expression;
        expression = expression.NextSibling()) {
@@ -68,6 +69,17 @@ int findGenerated(Target& target, const std::string& text) {
   return found == known.end() ? 0 : found->second;
 }
 
+// Brings the count and the largest id of the task's expressions up to date. They are read
+// again only when an expression was appended elsewhere since (expressions are never
+// deleted during a run), so that appending many expressions to a task stays linear.
+void refreshTally(GeneratedExpressionIndex::TaskExpressions& known, xml::Node expressions) {
+  xml::Node last = expressions.LastChild();
+  if (known.LastExpression && known.LastExpression == last) return;
+  known.Count = expressions.ChildCount();
+  known.LastId = GetLastExpressionId(expressions);
+  known.LastExpression = last;
+}
+
 xml::Node expressionsOf(xml::Node task, bool create) {
   xml::Node expressions = task.FirstChildByName("Expressions");
   if (!expressions && create) expressions = task.AppendChild("Expressions");
@@ -78,14 +90,17 @@ xml::Node expressionsOf(xml::Node task, bool create) {
 int appendExpression(Target& target, const std::string& text, bool marked) {
   auto& known = generatedOf(target);
   xml::Node expressions = expressionsOf(target.Task, true);
-  const int id = GetLastExpressionId(expressions) + 1;
+  refreshTally(known, expressions);
+  const int id = known.LastId + 1;
   xml::Node expression = expressions.AppendChild("Expression");
   if (marked) expression.SetMark(kAddedExpressionMark);
   expression.AddAttribute("id", std::to_string(id));
   expression.AppendChild("ExpSyntax").AddAttribute(kVal, text);
   expression.AppendChild("ExpAttribute").AddAttribute(kVal, "B");
   expression.AppendChild("_ExeOnClient").AddAttribute(kVal, "36");
-  const int number = expressions.ChildCount();
+  known.LastExpression = expression;
+  known.LastId = id;
+  const int number = ++known.Count;
   known.Expressions = expressions;
   if (marked) known.NumberByText.emplace(text, number);
   return number;
@@ -106,7 +121,9 @@ int combineWithExpression(Target& target, int current, const std::string& text, 
   if (!expression) return 0;
   const std::string old(Trim(ChildVal(expression, "ExpSyntax")));
   if (old.find(text) != std::string::npos) return 0;
-  if (EqualsIgnoreCase(text, callText(GetLastExpressionId(expressions) + 1))) return 0;
+  auto& known = generatedOf(target);
+  refreshTally(known, expressions);
+  if (EqualsIgnoreCase(text, callText(known.LastId + 1))) return 0;
   const std::string combined = "(" + old + ") And (" + text + ")";
   if (target.Run.Repo.GetExpressionUseCount(target.ProgramNo, target.TaskNo, current) == 1) {
     // Used only here: extended in place.

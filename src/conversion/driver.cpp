@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "conversion/convertibility_check.h"
 #include "conversion/global_zoom_event.h"
@@ -106,10 +107,13 @@ void mergeProgramLog(ConversionRun& run) {
   run.ConversionLog.clear();
 }
 
+// The run's log, without its withdrawn entries, becomes the log shown. It is moved rather
+// than copied, so that a large project's log is not held twice at the end of the run.
 void finishRunLog(ConversionRun& run) {
-  run.ConversionLog.clear();
-  for (const TLogData& entry : run.RunLog)
-    if (entry.ChangeCode != kWithdrawnChangeCode) run.ConversionLog.push_back(entry);
+  std::erase_if(run.RunLog,
+                [](const TLogData& entry) { return entry.ChangeCode == kWithdrawnChangeCode; });
+  run.ConversionLog = std::move(run.RunLog);
+  run.RunLog.clear();
 }
 
 struct ConvertRange {
