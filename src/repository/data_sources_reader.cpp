@@ -17,17 +17,6 @@ constexpr std::array<std::string_view, 4> kReferenceProperties = {"SelectProgram
 constexpr std::array<std::string_view, 7> kDisplayProperties = {
     "GuiDisplay", "GuiDisplayTable", "GuiOutput", "GuiOutputTable",
     "Browser",    "BrowserTable",    "TextBased"};
-// The only column properties the lookups answer for.
-constexpr std::array<std::string_view, 6> kKeptProperties = {
-    "HelpScreen", "Tooltip", "HelpPrompt", "SelectProgram", "Range", "_FieldStyle"};
-
-template <std::size_t N>
-bool isOneOf(std::string_view name, const std::array<std::string_view, N>& names) {
-  for (std::string_view candidate : names)
-    if (name == candidate) return true;
-  return false;
-}
-
 class DataSourcesReader {
  public:
   explicit DataSourcesReader(ConversionRun& run) : run_(run), repo_(run.Repo) {}
@@ -63,15 +52,15 @@ class DataSourcesReader {
       reading::ModelRef model = reading::ReadModelReference(run_, p);
       repo_.Table_Fields.back().ModelIdx = model.ModelIdx;
       repo_.Table_Fields.back().ModelComp = model.ModelComp;
-    } else if (isOneOf(name, kReferenceProperties)) {
+    } else if (reading::IsOneOf(name, kReferenceProperties)) {
       addColumnProperty(name, p.Attribute("obj"));
-    } else if (!isOneOf(name, kDisplayProperties)) {
+    } else if (!reading::IsOneOf(name, kDisplayProperties)) {
       addColumnProperty(name, p.Value());
     }
   }
 
   void addColumnProperty(std::string_view name, std::string_view value) {
-    if (!isOneOf(name, kKeptProperties)) return;
+    if (!reading::IsOneOf(name, reading::kKeptColumnProperties)) return;
     repo_.Table_Field_Properties.push_back(
         {tableIdx_, fieldPos_, std::string(name), std::string(value)});
   }

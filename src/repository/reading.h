@@ -1,6 +1,7 @@
 // Small helpers the readers share for pulling values out of elements.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,6 +63,17 @@ struct ModelRef {
   uint16_t ModelComp = 0;
 };
 ModelRef ReadModelReference(const ConversionRun& run, xml::Node model);
+
+// The only column and variable properties the lookups answer for.
+inline constexpr std::array<std::string_view, 6> kKeptColumnProperties = {
+    "HelpScreen", "Tooltip", "HelpPrompt", "SelectProgram", "Range", "_FieldStyle"};
+
+template <std::size_t N>
+bool IsOneOf(std::string_view name, const std::array<std::string_view, N>& names) {
+  for (std::string_view candidate : names)
+    if (name == candidate) return true;
+  return false;
+}
 
 }  // namespace reading
 }  // namespace tavelin

@@ -15,17 +15,6 @@ constexpr std::array<std::string_view, 4> kReferenceProperties = {"SelectProgram
 constexpr std::array<std::string_view, 8> kIgnoredProperties = {
     "SourceTable",    "GuiDisplay", "GuiDisplayTable", "GuiOutput",
     "GuiOutputTable", "Browser",    "BrowserTable",    "TextBased"};
-// The only variable properties the lookups answer for.
-constexpr std::array<std::string_view, 6> kKeptProperties = {
-    "HelpScreen", "Tooltip", "HelpPrompt", "SelectProgram", "Range", "_FieldStyle"};
-
-template <std::size_t N>
-bool isOneOf(std::string_view name, const std::array<std::string_view, N>& names) {
-  for (std::string_view candidate : names)
-    if (name == candidate) return true;
-  return false;
-}
-
 class VariablesReader {
  public:
   explicit VariablesReader(ConversionRun& run) : run_(run), repo_(run.Repo) {}
@@ -65,9 +54,9 @@ class VariablesReader {
       reading::ModelRef model = reading::ReadModelReference(run_, p);
       repo_.Virtual_Fields.back().ModelIdx = model.ModelIdx;
       repo_.Virtual_Fields.back().ModelComp = model.ModelComp;
-    } else if (isOneOf(name, kReferenceProperties)) {
+    } else if (reading::IsOneOf(name, kReferenceProperties)) {
       addVariableProperty(name, p.Attribute("obj"), {});
-    } else if (!isOneOf(name, kIgnoredProperties)) {
+    } else if (!reading::IsOneOf(name, kIgnoredProperties)) {
       addVariableProperty(name, p.Attribute("val"), p.Attribute("valUnicode"));
     }
   }
@@ -75,7 +64,7 @@ class VariablesReader {
   bool addVariableProperty(std::string_view name, std::string_view value,
                            std::string_view alternative) {
     if (value.empty()) value = alternative;
-    if (!isOneOf(name, kKeptProperties)) return false;
+    if (!reading::IsOneOf(name, reading::kKeptColumnProperties)) return false;
     repo_.Virtual_Field_Properties.push_back({reading::ProgramKey(repo_), reading::TaskKey(repo_),
                                               reading::Word(varNo_), reading::Word(propNo_),
                                               std::string(name), std::string(value)});
