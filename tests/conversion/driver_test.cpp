@@ -190,6 +190,36 @@ TEST(Driver, UnwritableTargetFolderAbortsTheRunAndKeepsTheSource) {
   EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("First"));
 }
 
+// The main task of program 3: Select A (ctlA), an Update going forward, Select B (ctlB).
+TEST(Driver, TheRoadOfOneTask) {
+  Fixture f({{"1", mainProgramXml()},
+             {"2", onlineProgramXml("Second")},
+             {"3", onlineProgramXml("Customers")}});
+  ConvertProject(f.run);
+  ASSERT_EQ(f.StatusRows().back(), "3 Customers Converted");
+
+  std::vector<const TLogData*> entries;
+  for (const TLogData& e : f.run.ConversionLog)
+    if (e.ProgramNumber == 3) entries.push_back(&e);
+  ASSERT_EQ(entries.size(), 1u);  // ctlB's empty handler was withdrawn with its entry
+  EXPECT_EQ(entries[0]->ChangeCode, 10);
+  EXPECT_EQ(entries[0]->TaskDisplayNumber, "3");
+  EXPECT_EQ(entries[0]->Details, ":   Control Verification on ctlA");
+
+  auto doc = xml::Document::Load(f.Source("3"));
+  xml::Node logic = doc->Root().Path("ProgramsRepository/Programs/Task/TaskLogic");
+  std::vector<std::string> units;
+  for (xml::Node unit = logic.FirstChild(); unit; unit = unit.NextSibling()) {
+    std::string kind = std::string(unit.Path("Level").Attribute("val")) +
+                       std::string(unit.Path("Type").Attribute("val")) + " " +
+                       std::string(unit.Path("TXT").Attribute("val")) + ":";
+    for (xml::Node line = unit.Path("LogicLines").FirstChild(); line; line = line.NextSibling())
+      kind += " " + std::string(line.FirstChild().Name());
+    units.push_back(kind);
+  }
+  EXPECT_EQ(units, (std::vector<std::string>{"RM : Select Select", "CV ctlA: Update"}));
+}
+
 TEST(Driver, DryRunWritesNothing) {
   Fixture f({{"1", mainProgramXml()}, {"2", onlineProgramXml("Customers")}});
   f.run.Options.DryRun = true;
