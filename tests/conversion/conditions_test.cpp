@@ -10,7 +10,7 @@ namespace {
 
 using testing::Op;
 using testing::Select;
-using testing::TaskSpec;
+using testing::TaskShape;
 
 // Expressions 1..4 with ids 11..14. Expression 2 is used only by ctlA's handler, expression
 // 3 by ctlB's handler and by an Update; ctlA's control parks under expression 4 alone.
@@ -19,16 +19,16 @@ struct ConditionsTest : ::testing::Test {
   std::unique_ptr<xml::Document> given = xml::Document::Parse("<Given/>");
 
   void SetUp() override {
-    TaskSpec spec;
-    spec.RecordMain = Select(1) + Op("u", "F", "", "<Condition Exp='3'/>") + Select(2);
-    spec.Forms = testing::Form(testing::Control(1, "ctlA", "<AllowParking Exp='4'/>") +
+    TaskShape shape;
+    shape.RecordMain = Select(1) + Op("u", "F", "", "<Condition Exp='3'/>") + Select(2);
+    shape.Forms = testing::Form(testing::Control(1, "ctlA", "<AllowParking Exp='4'/>") +
                                testing::Control(2, "ctlB") + "<Control/>" +
                                testing::Control(3, "ctlC", "<AllowParking val='Y'/>"));
-    spec.Expressions = testing::Expression(11, "A>0") + testing::Expression(12, "B>0") +
+    shape.Expressions = testing::Expression(11, "A>0") + testing::Expression(12, "B>0") +
                        testing::Expression(13, "C>0") + testing::Expression(14, "D>0");
-    spec.MoreUnits = Handler("ctlA", "-2") + Handler("ctlB", "-3") + Handler("ctlC", "89") +
+    shape.MoreUnits = Handler("ctlA", "-2") + Handler("ctlB", "-3") + Handler("ctlC", "89") +
                      "<LogicUnit id='6'><Level val='C'/><Type val='S'/><TXT val='x'/></LogicUnit>";
-    f.Load(spec);
+    f.Load(shape);
   }
   static std::string Handler(const std::string& name, const std::string& condition) {
     return "<LogicUnit><Level val='C'/><Type val='V'/><Condition val='" + condition +

@@ -15,18 +15,18 @@ using testing::IsWellFormed;
 using testing::Op;
 using testing::Remark;
 using testing::Select;
-using testing::TaskSpec;
+using testing::TaskShape;
 using Tags = std::vector<std::string>;
 
 struct BeforeFirstControlTest : ::testing::Test {
   testing::TaskFixture f;
 
   void Convert(const std::string& recordMain, const std::string& expressions = "") {
-    TaskSpec spec;
-    spec.RecordMain = recordMain;
-    spec.Forms = testing::ThreeControls();
-    spec.Expressions = expressions;
-    f.Load(spec);
+    TaskShape shape;
+    shape.RecordMain = recordMain;
+    shape.Forms = testing::ThreeControls();
+    shape.Expressions = expressions;
+    f.Load(shape);
     ConvertOperationsBeforeFirstControl(f.run, 1, 0, f.TaskLogic());
   }
   Tags PrefixOf() { return f.Tags(f.Unit("C", "P", "ctlA")); }
@@ -95,10 +95,10 @@ TEST_F(BeforeFirstControlTest, TargetsByModifierAndDirection) {
   };
   for (const Case& c : cases) {
     testing::TaskFixture g;
-    TaskSpec spec;
-    spec.RecordMain = c.line + Select(1);
-    spec.Forms = testing::ThreeControls();
-    g.Load(spec);
+    TaskShape shape;
+    shape.RecordMain = c.line + Select(1);
+    shape.Forms = testing::ThreeControls();
+    g.Load(shape);
     g.run.CombineForward = c.forward;
     g.run.CombineBackward = c.backward;
     ConvertOperationsBeforeFirstControl(g.run, 1, 0, g.TaskLogic());
@@ -158,13 +158,13 @@ TEST_F(BeforeFirstControlTest, BackwardBlockWithElseKeepsItsParts) {
 }
 
 TEST_F(BeforeFirstControlTest, ExistingSuffixBlocksAreLeftAlone) {
-  TaskSpec spec;
-  spec.RecordMain = Op("u", "B") + Select(1);
-  spec.Forms = testing::ThreeControls();
-  spec.MoreUnits =
+  TaskShape shape;
+  shape.RecordMain = Op("u", "B") + Select(1);
+  shape.Forms = testing::ThreeControls();
+  shape.MoreUnits =
       "<LogicUnit id='5'><Level val='C'/><Type val='S'/><TXT val='ctlA'/><LogicLines>" +
       If("x1", "") + End("y1") + If("x2", "") + End("y2") + "</LogicLines></LogicUnit>";
-  f.Load(spec);
+  f.Load(shape);
   ConvertOperationsBeforeFirstControl(f.run, 1, 0, f.TaskLogic());
   EXPECT_EQ(SuffixOf(), (Tags{"u", "x1", "y1", "x2", "y2"}));
 }
@@ -179,10 +179,10 @@ TEST_F(BeforeFirstControlTest, NothingBeforeTheFirstControlOrNoControl) {
   Convert(Select(1) + Op("u", "F") + Select(2));
   EXPECT_TRUE(f.run.ConversionLog.empty());
   testing::TaskFixture g;
-  TaskSpec spec;
-  spec.RecordMain = Op("u", "F") + Select(4);
-  spec.Forms = testing::ThreeControls();
-  g.Load(spec);
+  TaskShape shape;
+  shape.RecordMain = Op("u", "F") + Select(4);
+  shape.Forms = testing::ThreeControls();
+  g.Load(shape);
   ConvertOperationsBeforeFirstControl(g.run, 1, 0, g.TaskLogic());
   EXPECT_TRUE(g.run.ConversionLog.empty());
   EXPECT_FALSE(g.run.ProgramChanged);

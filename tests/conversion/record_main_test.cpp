@@ -18,7 +18,7 @@ using testing::IsWellFormed;
 using testing::Op;
 using testing::Remark;
 using testing::Select;
-using testing::TaskSpec;
+using testing::TaskShape;
 using testing::Verify;
 using Tags = std::vector<std::string>;
 
@@ -26,13 +26,13 @@ struct RecordMainTest : ::testing::Test {
   testing::TaskFixture f;
 
   void Convert(const std::string& recordMain, const std::string& forms = testing::ThreeControls()) {
-    TaskSpec spec;
-    spec.RecordMain = recordMain;
-    spec.Forms = forms;
-    Convert(spec);
+    TaskShape shape;
+    shape.RecordMain = recordMain;
+    shape.Forms = forms;
+    Convert(shape);
   }
-  void Convert(const TaskSpec& spec) {
-    f.Load(spec);
+  void Convert(const TaskShape& shape) {
+    f.Load(shape);
     ConvertLoaded();
   }
   void ConvertLoaded() {
@@ -105,12 +105,12 @@ TEST_F(RecordMainTest, TasksThatAreNotConverted) {
   };
   for (const Case& c : cases) {
     testing::TaskFixture g;
-    TaskSpec spec;
-    spec.RecordMain = Select(1) + Op("upd", "F") + Select(2);
-    spec.Forms = testing::ThreeControls();
-    spec.TaskType = c.type;
-    spec.LevelM = c.levelM;
-    g.Load(spec);
+    TaskShape shape;
+    shape.RecordMain = Select(1) + Op("upd", "F") + Select(2);
+    shape.Forms = testing::ThreeControls();
+    shape.TaskType = c.type;
+    shape.LevelM = c.levelM;
+    g.Load(shape);
     ConvertRecordMain(g.run, 1, 0, g.TaskLogic());
     EXPECT_FALSE(g.Unit("C", "V", "ctlA")) << c.name;
     EXPECT_EQ(static_cast<bool>(g.Unit("M", "M")), c.levelMAfterwards) << c.name;
@@ -154,10 +154,10 @@ TEST_F(RecordMainTest, CombinedDirectionFollowsTheCombineSetting) {
   };
   for (const Case& c : cases) {
     testing::TaskFixture g;
-    TaskSpec spec;
-    spec.RecordMain = Select(1) + Op("c", "C") + Select(2);
-    spec.Forms = testing::ThreeControls();
-    g.Load(spec);
+    TaskShape shape;
+    shape.RecordMain = Select(1) + Op("c", "C") + Select(2);
+    shape.Forms = testing::ThreeControls();
+    g.Load(shape);
     g.run.CombineForward = c.forward;
     g.run.CombineBackward = c.backward;
     ConvertRecordMain(g.run, 1, 0, g.TaskLogic());
@@ -255,23 +255,23 @@ TEST_F(RecordMainTest, VerifyRuleBlocksStayApartWhenBothControlsShareOneName) {
 }
 
 TEST_F(RecordMainTest, VerifyRuleBlockLeavesEarlierLinesOfTheHandlerOutside) {
-  TaskSpec spec;
-  spec.RecordMain =
+  TaskShape shape;
+  shape.RecordMain =
       Select(1) + Op("before", "C") + Verify("stp", "C") + Op("after", "F") + Select(2);
-  spec.Forms = testing::ThreeControls();
-  spec.MoreUnits =
+  shape.Forms = testing::ThreeControls();
+  shape.MoreUnits =
       "<LogicUnit id='7'><Level val='C'/><Type val='V'/><TXT val='ctlB'/><LogicLines>" +
       Op("own", "F") + "</LogicLines></LogicUnit>";
-  Convert(spec);
+  Convert(shape);
   EXPECT_EQ(VerificationOf("ctlB"), (Tags{"BLOCK", "after", "stp", "before", "END_BLK", "own"}));
 }
 
 TEST_F(RecordMainTest, VerifyErrorKeptAsVerifyError) {
-  TaskSpec spec;
-  spec.RecordMain =
+  TaskShape shape;
+  shape.RecordMain =
       Select(1) + Op("before", "C") + Verify("stp", "C") + Op("after", "F") + Select(2);
-  spec.Forms = testing::ThreeControls();
-  f.Load(spec);
+  shape.Forms = testing::ThreeControls();
+  f.Load(shape);
   f.run.Settings.ConvertVerifyErrorInto = kVerifyError;
   ConvertLoaded();
   EXPECT_EQ(VerificationOf("ctlA"), (Tags{"before", "stp", "after"}));
@@ -304,10 +304,10 @@ TEST_F(RecordMainTest, ZoomOperationsReachableOrRemoved) {
   };
   for (const Case& c : cases) {
     testing::TaskFixture g;
-    TaskSpec spec;
-    spec.RecordMain = c.recordMain;
-    spec.Forms = testing::ThreeControls();
-    g.Load(spec);
+    TaskShape shape;
+    shape.RecordMain = c.recordMain;
+    shape.Forms = testing::ThreeControls();
+    g.Load(shape);
     ConvertRecordMain(g.run, 1, 0, g.TaskLogic());
     EXPECT_EQ(g.Tags(g.Unit("H", "U", "ctlA")), c.zoomOnA) << c.name;
     EXPECT_EQ(g.Tags(g.Unit("H", "U", "ctlB")), c.zoomOnB) << c.name;
@@ -324,10 +324,10 @@ TEST_F(RecordMainTest, ZoomOperationsReachableOrRemoved) {
 
 TEST_F(RecordMainTest, ZoomHandlerShape) {
   f.run.GlobalZoomEventNumber = 7;
-  TaskSpec spec;
-  spec.RecordMain = Select(1) + Op("zj", "F", "J") + Select(2);
-  spec.Forms = testing::ThreeControls();
-  f.Load(spec);
+  TaskShape shape;
+  shape.RecordMain = Select(1) + Op("zj", "F", "J") + Select(2);
+  shape.Forms = testing::ThreeControls();
+  f.Load(shape);
   f.run.GlobalZoomEventNumber = 7;
   f.run.Settings.ZoomHandlerPropagate = 1;
   ConvertLoaded();
@@ -359,13 +359,13 @@ TEST_F(RecordMainTest, TwoZoomOperationsForOneControlMakeTwoHandlers) {
 }
 
 TEST_F(RecordMainTest, ZoomBlockMovesItsLinesAndItsConditionIntoTheHandler) {
-  TaskSpec spec;
-  spec.RecordMain = Select(1) + If("zoom", "", "J", "<Condition Exp='1' val='-1'/>") +
+  TaskShape shape;
+  shape.RecordMain = Select(1) + If("zoom", "", "J", "<Condition Exp='1' val='-1'/>") +
                     Op("in", "F") + Op("back", "B") + If("nestedBack", "B") + Op("deep", "F") +
                     End("nestedBackEnd") + End("zoomEnd") + Select(2);
-  spec.Forms = testing::ThreeControls();
-  spec.Expressions = testing::Expression(1, "A>0");
-  f.Load(spec);
+  shape.Forms = testing::ThreeControls();
+  shape.Expressions = testing::Expression(1, "A>0");
+  f.Load(shape);
   ConvertLoaded();
   xml::Node zoom = f.Unit("H", "U", "ctlA");
   // The block's own lines go; an inner block bound to the backward flow never runs on Zoom
@@ -385,13 +385,13 @@ TEST_F(RecordMainTest, ZoomBlockWithElseIsCopiedWhole) {
 }
 
 TEST_F(RecordMainTest, ZoomOperationsShareTheExpressionOfTheirCondition) {
-  TaskSpec spec;
+  TaskShape shape;
   const std::string same = "<Condition Exp='1' val='-1'/>";
-  spec.RecordMain = Select(1) + Op("z1", "", "Z", same) + Select(2) + Op("z2", "", "J", same) +
+  shape.RecordMain = Select(1) + Op("z1", "", "Z", same) + Select(2) + Op("z2", "", "J", same) +
                     Select(3) + Op("z3", "", "J", "<Condition Exp='2' val='-2'/>");
-  spec.Forms = testing::ThreeControls();
-  spec.Expressions = testing::Expression(1, "A>0") + testing::Expression(5, "B>0");
-  f.Load(spec);
+  shape.Forms = testing::ThreeControls();
+  shape.Expressions = testing::Expression(1, "A>0") + testing::Expression(5, "B>0");
+  f.Load(shape);
   ConvertLoaded();
   xml::Node first = f.Unit("H", "U", "ctlB", 0), second = f.Unit("H", "U", "ctlB", 1);
   xml::Node third = f.Unit("H", "U", "ctlC");

@@ -16,9 +16,9 @@ inline const char* kControlNameModels = R"(<Models>
 </Models>)";
 
 struct ControlNamesFixture : TaskFixture {
-  void LoadWithModels(TaskSpec spec) {
+  void LoadWithModels(TaskShape shape) {
     ReadModels(run, Parse(kControlNameModels));
-    Load(spec);
+    Load(shape);
     MarkControlSelects(run, Item);
   }
 };

@@ -26,16 +26,16 @@ using testing::IsWellFormed;
 using testing::Op;
 using testing::Remark;
 using testing::Select;
-using testing::TaskSpec;
+using testing::TaskShape;
 
 struct FinishingSequenceTest : ::testing::Test {
   testing::TaskFixture f;
 
   void ConvertAndFinish(const std::string& recordMain) {
-    TaskSpec spec;
-    spec.RecordMain = recordMain;
-    spec.Forms = testing::ThreeControls();
-    f.Load(spec);
+    TaskShape shape;
+    shape.RecordMain = recordMain;
+    shape.Forms = testing::ThreeControls();
+    f.Load(shape);
     ConversionRun& run = f.run;
     TaskWorkItem& item = f.Item;
     MarkControlSelects(run, item);

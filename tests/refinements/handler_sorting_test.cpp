@@ -8,7 +8,7 @@ namespace tavelin {
 namespace {
 
 using testing::Select;
-using testing::TaskSpec;
+using testing::TaskShape;
 using Ids = std::vector<std::string>;
 
 std::string unit(const std::string& id, const std::string& level, const std::string& type,
@@ -26,15 +26,15 @@ struct HandlerSortingTest : ::testing::Test {
   // ctlA: Control Suffix a1, Control Prefix a2, Zoom handler a3, a Control Verification
   // that holds a Select (a4); ctlB: handler b1, Control Prefix b2; t: the Task Prefix.
   Ids Sort(int sortEventHandlers) {
-    TaskSpec spec;
-    spec.RecordMain = Select(2) + Select(1);
-    spec.Forms = testing::ThreeControls();
-    spec.LevelM = false;
-    spec.MoreUnits = unit("t", "T", "P", "") + unit("a1", "C", "S", "ctlA") +
+    TaskShape shape;
+    shape.RecordMain = Select(2) + Select(1);
+    shape.Forms = testing::ThreeControls();
+    shape.LevelM = false;
+    shape.MoreUnits = unit("t", "T", "P", "") + unit("a1", "C", "S", "ctlA") +
                      unit("a2", "C", "P", "ctlA") + unit("a3", "H", "U", "ctlA") +
                      unit("a4", "C", "V", "ctlA", Select(3)) + unit("b1", "H", "U", "ctlB") +
                      unit("b2", "C", "P", "ctlB");
-    f.Load(spec);
+    f.Load(shape);
     f.run.Settings.SortEventHandlers = sortEventHandlers;
     SortTaskHandlers(f.run, f.Item);
     Ids ids;
@@ -55,11 +55,11 @@ TEST_F(HandlerSortingTest, GroupEventsTogether) {
 }
 
 TEST_F(HandlerSortingTest, SelectsWithoutControlsMoveNothing) {
-  TaskSpec spec;
-  spec.RecordMain = Select(4);
-  spec.Forms = testing::ThreeControls();
-  spec.MoreUnits = unit("a1", "C", "S", "ctlA") + unit("a2", "C", "P", "ctlA");
-  f.Load(spec);
+  TaskShape shape;
+  shape.RecordMain = Select(4);
+  shape.Forms = testing::ThreeControls();
+  shape.MoreUnits = unit("a1", "C", "S", "ctlA") + unit("a2", "C", "P", "ctlA");
+  f.Load(shape);
   SortTaskHandlers(f.run, f.Item);
   EXPECT_EQ(f.TaskLogic().LastChild().Attribute("id"), "a2");
   EXPECT_FALSE(f.run.ProgramChanged);

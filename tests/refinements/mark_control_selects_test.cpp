@@ -13,10 +13,10 @@ using testing::Select;
 
 TEST(MarkControlSelects, MarksSelectsOfParkableControlsOnly) {
   testing::ControlNamesFixture f;
-  testing::TaskSpec spec;
-  spec.RecordMain = Select(1) + Select(2) + Select(3) + testing::Op("u", "F");
-  spec.Forms = Form(Control(1, "ctlA") + Control(2, "ctlB", "<AllowParking val='N'/>"));
-  f.LoadWithModels(spec);
+  testing::TaskShape shape;
+  shape.RecordMain = Select(1) + Select(2) + Select(3) + testing::Op("u", "F");
+  shape.Forms = Form(Control(1, "ctlA") + Control(2, "ctlB", "<AllowParking val='N'/>"));
+  f.LoadWithModels(shape);
   xml::Node lines = f.RecordMain();
   EXPECT_EQ(lines.Child(0).Mark(), kControlSelectMark);
   EXPECT_EQ(lines.Child(1).Mark(), 0);  // not parkable

@@ -11,7 +11,7 @@ using testing::Control;
 using testing::Form;
 using testing::Line;
 using testing::Select;
-using testing::TaskSpec;
+using testing::TaskShape;
 
 std::string ElementName(xml::Node control) {
   return std::string(ChildVal(control.FirstChildByName("PropertyList"), "ControlName"));
@@ -53,11 +53,11 @@ TEST(NameBlankControls, NamesOnOneForm) {
   };
   for (const Case& c : cases) {
     testing::ControlNamesFixture f;
-    TaskSpec spec;
-    spec.Variables = c.variables;
-    for (std::size_t i = 1; i <= c.variables.size(); ++i) spec.RecordMain += Select(i);
-    spec.Forms = Form(c.controls);
-    f.LoadWithModels(spec);
+    TaskShape shape;
+    shape.Variables = c.variables;
+    for (std::size_t i = 1; i <= c.variables.size(); ++i) shape.RecordMain += Select(i);
+    shape.Forms = Form(c.controls);
+    f.LoadWithModels(shape);
     NameBlankControls(f.run, f.Item);
     std::vector<std::string> names, elementNames;
     for (const TDisplay_Item& control : f.run.Repo.Display_Items) {
@@ -75,12 +75,12 @@ TEST(NameBlankControls, NamesOnOneForm) {
 
 TEST(NameBlankControls, GeneratedNameIsRecordedAndLogged) {
   testing::ControlNamesFixture f;
-  TaskSpec spec;
-  spec.Variables = {"Amount"};
-  spec.RecordMain = Select(1);
-  spec.Forms = Form(
+  TaskShape shape;
+  shape.Variables = {"Amount"};
+  shape.RecordMain = Select(1);
+  shape.Forms = Form(
       "<Control><PropertyList><_ControlName val=''/><Data FieldID='1'/></PropertyList></Control>");
-  f.LoadWithModels(spec);
+  f.LoadWithModels(shape);
   NameBlankControls(f.run, f.Item);
   ASSERT_EQ(f.run.ConversionLog.size(), 1u);
   const TLogData& entry = f.run.ConversionLog[0];
@@ -97,16 +97,16 @@ TEST(NameBlankControls, GeneratedNameIsRecordedAndLogged) {
 
 TEST(NameBlankControls, ComponentColumnTakesAGenericName) {
   testing::ControlNamesFixture f;
-  TaskSpec spec;
-  spec.Information = "<DB obj='1' comp='2'/>";
-  spec.RecordMain =
+  TaskShape shape;
+  shape.Information = "<DB obj='1' comp='2'/>";
+  shape.RecordMain =
       Line("<Select FieldID='5' Name='V5'><Type val='R'/><Column val='77'/></Select>");
   // A component column has no name here, so the first candidate is the empty name of the
   // control itself.
-  spec.Forms =
+  shape.Forms =
       Form(Control(5, "") +
            "<Control><PropertyList><ControlName val='CTRL_001'/></PropertyList></Control>");
-  f.LoadWithModels(spec);
+  f.LoadWithModels(shape);
   NameBlankControls(f.run, f.Item);
   EXPECT_EQ(f.run.Repo.Display_Items[0].ControlName, "CTRL_002");
   EXPECT_EQ(f.LoggedCodes(), std::vector<int>{21});
@@ -114,13 +114,13 @@ TEST(NameBlankControls, ComponentColumnTakesAGenericName) {
 
 TEST(NameBlankControls, MultiFormTaskListsTheControlsOfEveryForm) {
   testing::ControlNamesFixture f;
-  TaskSpec spec;
-  spec.Display = 1;
-  spec.RecordMain = Select(1) + Select(2);
-  spec.Forms = Form(Control(1, "ctlA") + Control(2, "ctlB")) + testing::NextTaskForms() +
+  TaskShape shape;
+  shape.Display = 1;
+  shape.RecordMain = Select(1) + Select(2);
+  shape.Forms = Form(Control(1, "ctlA") + Control(2, "ctlB")) + testing::NextTaskForms() +
                Form(Control(1, "") + Control(2, "otherB")) + testing::NextTaskForms() +
                Form(Control(2, "thirdB"));
-  f.LoadWithModels(spec);
+  f.LoadWithModels(shape);
   NameBlankControls(f.run, f.Item);
   const std::vector<TCtrl>& ctrls = f.run.ControlNames.Ctrls(1, 0);
   ASSERT_EQ(ctrls.size(), 2u);
@@ -136,10 +136,10 @@ TEST(NameBlankControls, MultiFormTaskListsTheControlsOfEveryForm) {
 
 TEST(NameBlankControls, SingleFormTaskNamesOnlyOnItsFirstForm) {
   testing::ControlNamesFixture f;
-  TaskSpec spec;
-  spec.RecordMain = Select(1);
-  spec.Forms = Form(Control(1, "ctlA")) + testing::NextTaskForms() + Form(Control(1, ""));
-  f.LoadWithModels(spec);
+  TaskShape shape;
+  shape.RecordMain = Select(1);
+  shape.Forms = Form(Control(1, "ctlA")) + testing::NextTaskForms() + Form(Control(1, ""));
+  f.LoadWithModels(shape);
   NameBlankControls(f.run, f.Item);
   EXPECT_TRUE(f.run.ControlNames.Ctrls(1, 0).empty());
   EXPECT_TRUE(f.run.ConversionLog.empty());
@@ -148,10 +148,10 @@ TEST(NameBlankControls, SingleFormTaskNamesOnlyOnItsFirstForm) {
 
 TEST(NameBlankControls, TaskWithoutFormsOfClassZeroIsLeftAlone) {
   testing::ControlNamesFixture f;
-  TaskSpec spec;
-  spec.RecordMain = Select(1);
-  spec.Forms = Form(Control(1, ""), 1);
-  f.LoadWithModels(spec);
+  TaskShape shape;
+  shape.RecordMain = Select(1);
+  shape.Forms = Form(Control(1, ""), 1);
+  f.LoadWithModels(shape);
   NameBlankControls(f.run, f.Item);
   EXPECT_TRUE(f.run.ConversionLog.empty());
   EXPECT_FALSE(f.run.ProgramChanged);

@@ -46,7 +46,7 @@ struct PreparationTest : ::testing::Test, TaskFixture {
 };
 
 TEST_F(PreparationTest, BlocksAndElseSegmentsAroundControlsConvertIntoWellFormedHandlers) {
-  TaskSpec shape;
+  TaskShape shape;
   shape.Forms = ThreeControls();
   shape.Expressions = Expression(1, "A>0") + Expression(2, "B>0");
   shape.RecordMain = Select(1) + Op("never", "F", "", "<Condition val='N'/>") +
@@ -67,7 +67,7 @@ TEST_F(PreparationTest, BlocksAndElseSegmentsAroundControlsConvertIntoWellFormed
 }
 
 TEST_F(PreparationTest, AnEmptyFormHandsItsOperationsToTheTaskPrefix) {
-  TaskSpec shape;
+  TaskShape shape;
   shape.Forms = Form(Control(1, "ctlA", "<AllowParking val='N'/>"));
   shape.RecordMain = Select(1) + If("i", "C", "", "<Condition val='Y'/>") + Op("a", "F") +
                      End("x") + Remark("why") + Op("b", "F");

@@ -13,12 +13,12 @@ using testing::Select;
 
 TEST(ReportDuplicateControlNames, OneEntryPerControlOfADuplicatedName) {
   testing::ControlNamesFixture f;
-  testing::TaskSpec spec;
-  spec.RecordMain = Select(1) + Select(2) + Select(3);
-  spec.Forms = Form(Control(1, "Name") + Control(2, "name") + Control(3, "Name") + Control(4, "") +
+  testing::TaskShape shape;
+  shape.RecordMain = Select(1) + Select(2) + Select(3);
+  shape.Forms = Form(Control(1, "Name") + Control(2, "name") + Control(3, "Name") + Control(4, "") +
                     Control(4, "")) +
                testing::NextTaskForms() + Form(Control(1, "Other") + Control(2, "Other"), 1);
-  f.LoadWithModels(spec);
+  f.LoadWithModels(shape);
   ReportDuplicateControlNames(f.run, f.Item);
   ASSERT_EQ(f.LoggedCodes(), (std::vector<int>{20, 20}));
   // Each entry names the other control of the pair.
@@ -31,9 +31,9 @@ TEST(ReportDuplicateControlNames, OneEntryPerControlOfADuplicatedName) {
 
 TEST(ReportDuplicateControlNames, RunsOnTasksWithoutRecordMain) {
   testing::ControlNamesFixture f;
-  testing::TaskSpec spec;
-  spec.Forms = Form(Control(1, "Same") + Control(2, "Same"));
-  f.LoadWithModels(spec);
+  testing::TaskShape shape;
+  shape.Forms = Form(Control(1, "Same") + Control(2, "Same"));
+  f.LoadWithModels(shape);
   f.TaskLogic().SetMark(kSkipMark);
   ReportDuplicateControlNames(f.run, f.Item);
   EXPECT_EQ(f.LoggedCodes(), (std::vector<int>{20, 20}));

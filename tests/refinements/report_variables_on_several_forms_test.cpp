@@ -14,14 +14,14 @@ using testing::Select;
 TEST(ReportVariablesOnSeveralForms, OnlyVariablesShownOnMoreThanOneFormOfAMultiFormTask) {
   for (int display : {1, 0}) {
     testing::ControlNamesFixture f;
-    testing::TaskSpec spec;
-    spec.Display = display;
-    spec.Variables = {"Amount", "Price"};
-    spec.RecordMain = Select(1) + Select(2);
-    spec.Forms = Form(Control(1, "a1") + Control(2, "p1")) + testing::NextTaskForms() +
+    testing::TaskShape shape;
+    shape.Display = display;
+    shape.Variables = {"Amount", "Price"};
+    shape.RecordMain = Select(1) + Select(2);
+    shape.Forms = Form(Control(1, "a1") + Control(2, "p1")) + testing::NextTaskForms() +
                  Form(Control(1, "a2")) + testing::NextTaskForms() + Form(Control(1, "a3"), 1) +
                  Form(Control(2, "p3"), 1);
-    f.LoadWithModels(spec);
+    f.LoadWithModels(shape);
     ReportVariablesOnSeveralForms(f.run, f.Item);
     if (display == 0) {
       EXPECT_TRUE(f.run.ConversionLog.empty());

@@ -10,7 +10,7 @@ namespace {
 using testing::Control;
 using testing::Form;
 using testing::Select;
-using testing::TaskSpec;
+using testing::TaskShape;
 
 constexpr int kZoomEvent = 7;
 
@@ -28,12 +28,12 @@ struct SelectProgramTest : ::testing::Test {
   // ctlA has its own Select Program, ctlB inherits one from its variable's model (GUI
   // display), ctlD from its variable, ctlC has none.
   void Load(const std::string& handlers) {
-    TaskSpec spec;
-    spec.RecordMain = Select(1) + Select(2) + Select(3) + Select(4);
-    spec.Forms = Form(Control(1, "ctlA", "<SelectProgram obj='5'/>") + Control(2, "ctlB") +
+    TaskShape shape;
+    shape.RecordMain = Select(1) + Select(2) + Select(3) + Select(4);
+    shape.Forms = Form(Control(1, "ctlA", "<SelectProgram obj='5'/>") + Control(2, "ctlB") +
                       Control(3, "ctlC") + Control(4, "ctlD"));
-    spec.MoreUnits = handlers;
-    f.Load(spec);
+    shape.MoreUnits = handlers;
+    f.Load(shape);
     f.run.GlobalZoomEventNumber = kZoomEvent;
 
     Repository& repo = f.run.Repo;

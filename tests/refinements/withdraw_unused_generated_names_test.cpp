@@ -18,11 +18,11 @@ using testing::Select;
 struct WithdrawTest : ::testing::Test {
   testing::ControlNamesFixture f;
   void SetUp() override {
-    testing::TaskSpec spec;
-    spec.Variables = {"Amount", "Price"};
-    spec.RecordMain = Select(1) + Op("f", "F") + Select(2);
-    spec.Forms = Form(Control(1, "") + Control(2, ""));
-    f.LoadWithModels(spec);
+    testing::TaskShape shape;
+    shape.Variables = {"Amount", "Price"};
+    shape.RecordMain = Select(1) + Op("f", "F") + Select(2);
+    shape.Forms = Form(Control(1, "") + Control(2, ""));
+    f.LoadWithModels(shape);
     f.run.Settings.FixBlankControlNames = false;
     NameBlankControls(f.run, f.Item);
     f.run.CombineBackward = false;

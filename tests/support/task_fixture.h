@@ -74,7 +74,7 @@ inline std::string Form(const std::string& controls, int formClass = 0) {
 
 // --- A task.
 
-struct TaskSpec {
+struct TaskShape {
   // Column names, or whole Column elements.
   std::vector<std::string> Variables = {"A", "B", "C", "D"};
   std::string RecordMain;
@@ -93,21 +93,21 @@ inline std::string Expression(int id, const std::string& syntax) {
          "\"/></Expression>";
 }
 
-inline std::string TaskXml(const TaskSpec& spec) {
+inline std::string TaskXml(const TaskShape& shape) {
   std::string columns;
-  for (const std::string& name : spec.Variables)
+  for (const std::string& name : shape.Variables)
     columns += name.starts_with("<") ? name : "<Column name='" + name + "'/>";
-  std::string task = "<Task MainProgram='N'><Header><TaskType val='" + spec.TaskType +
+  std::string task = "<Task MainProgram='N'><Header><TaskType val='" + shape.TaskType +
                      "'/></Header><Resource><Columns>" + columns + "</Columns></Resource>";
-  if (spec.Display != 0) task += "<DISPLAY val='" + std::to_string(spec.Display) + "'/>";
-  if (!spec.Information.empty()) task += "<Information>" + spec.Information + "</Information>";
+  if (shape.Display != 0) task += "<DISPLAY val='" + std::to_string(shape.Display) + "'/>";
+  if (!shape.Information.empty()) task += "<Information>" + shape.Information + "</Information>";
   task += "<TaskLogic><LogicUnit id='1'><Level val='R'/><Type val='M'/><LogicLines>" +
-          spec.RecordMain + "</LogicLines></LogicUnit>";
-  if (spec.LevelM) task += "<LogicUnit id='2'><Level val='M'/><Type val='M'/></LogicUnit>";
-  task += spec.MoreUnits + "</TaskLogic>";
-  task += "<TaskForms>" + spec.Forms + "</TaskForms>";
-  if (!spec.Expressions.empty()) task += "<Expressions>" + spec.Expressions + "</Expressions>";
-  return task + spec.MoreTask + "</Task>";
+          shape.RecordMain + "</LogicLines></LogicUnit>";
+  if (shape.LevelM) task += "<LogicUnit id='2'><Level val='M'/><Type val='M'/></LogicUnit>";
+  task += shape.MoreUnits + "</TaskLogic>";
+  task += "<TaskForms>" + shape.Forms + "</TaskForms>";
+  if (!shape.Expressions.empty()) task += "<Expressions>" + shape.Expressions + "</Expressions>";
+  return task + shape.MoreTask + "</Task>";
 }
 
 // Further forms need their own TaskForms element: the forms of one share their number.
@@ -124,8 +124,8 @@ struct TaskFixture : ReaderFixture {
   xml::Node Task;
   TaskWorkItem Item;
 
-  void Load(const TaskSpec& spec) {
-    xml::Node programs = ReadProgram(TaskXml(spec));
+  void Load(const TaskShape& shape) {
+    xml::Node programs = ReadProgram(TaskXml(shape));
     BuildExpressionIndex(run);
     Task = programs.FirstChild();
     Item = run.TaskWorkList.at(0);
