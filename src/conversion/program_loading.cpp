@@ -69,7 +69,9 @@ void StartProgram(ConversionRun& run, int programCount) {
   run.Recompute = RecomputeList{};
   run.Repo.Expression_Ids.clear();
   run.ConversionLog.clear();
-  run.ControlNames = ControlNameLists{};
+  run.ControlNames.Clear();
+  run.NewHandlerEntries.Clear();
+  run.ZoomControls.Clear();
   run.GlobalZoomEventName = GlobalZoomEventNameFromSetting(run.Settings.GlobalZoomEventName);
 }
 

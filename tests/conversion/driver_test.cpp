@@ -1,6 +1,9 @@
 #include "conversion/driver.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "support/test_project.h"
 
@@ -159,6 +162,32 @@ TEST(Driver, ReadingErrorIsLoggedAndTheProgramStillSaved) {
   EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, 1);
   EXPECT_EQ(f.StatusRows().size(), 2u);
   EXPECT_EQ(f.StatusRows()[1], "2 Fine Converted");
+}
+
+TEST(Driver, LockedTargetIsReportedAndLeftAloneWhileTheRunGoesOn) {
+  Fixture f({{"1", onlineProgramXml("Locked")}, {"2", onlineProgramXml("Free")}});
+  int fd = ::open(f.Source("1").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  ConvertProject(f.run);
+  ::close(fd);
+  EXPECT_FALSE(f.run.RunAborted);
+  EXPECT_EQ(f.ui.Messages,
+            std::vector<std::string>{"File is locked.\r\n\r\n" + f.Source("1").string()});
+  EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("Locked"));
+  EXPECT_NE(ReadFile(f.Source("2")), onlineProgramXml("Free"));
+}
+
+TEST(Driver, UnwritableTargetFolderAbortsTheRunAndKeepsTheSource) {
+  Fixture f({{"1", onlineProgramXml("First")}, {"2", onlineProgramXml("Second")}});
+  f.IntoDestination();
+  // A folder that cannot hold files: the save fails, the run ends after this program.
+  std::filesystem::remove_all(f.run.DestinationSourceFolder);
+  testing::WriteFile(f.run.DestinationSourceFolder, "not a folder");
+  ConvertProject(f.run);
+  EXPECT_TRUE(f.run.RunAborted);
+  EXPECT_EQ(f.StatusRows().size(), 1u);
+  EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("First"));
 }
 
 TEST(Driver, DryRunWritesNothing) {

@@ -42,6 +42,10 @@ struct ConvertedExample {
     testing::RecordingUserInterface ui;
     run.Ui = &ui;
     run.Clock = fixedClock;
+    // As the demo converts it: with the two rules that are off by default switched on, so
+    // that every change a pass can make shows.
+    run.Settings.RemoveNonExecutedOperations = true;
+    run.Settings.DeleteEmptyHandlers = true;
     run.Settings.ImportFileName = (kExample / "Example.ovp").string();
     run.Options.ConvertToDestinationFolder = true;
     run.Options.DestinationProjectName = "ExampleConverted";
