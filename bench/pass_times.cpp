@@ -87,8 +87,8 @@ void convertProgram(tavelin::ConversionRun& run, const fs::path& file, int progr
   std::unique_ptr<xml::Document> doc;
   times.Time("load", [&] { doc = LoadProgramDocument(run, file); });
   if (!doc) return;
+  times.Time("empty the per-program tables", [&] { StartProgram(run, programCount); });
   times.Time("read into the repository", [&] {
-    StartProgram(run, programCount);
     xml::Node repository = doc->Root().FirstChildByName("ProgramsRepository");
     xml::Node last = ReadProgramElements(run, repository);
     FinishReadingProgram(run);
