@@ -50,6 +50,17 @@ void runPasses(ConversionRun& run, xml::Node documentRoot) {
   }
 }
 
+// The program just read: the reader has counted past its elements.
+int currentProgramNumber(const ConversionRun& run) {
+  return run.Repo.Reading.ProgramNo - 1;
+}
+
+bool isMainProgram(const ConversionRun& run) {
+  int number = currentProgramNumber(run);
+  return number >= 0 && number < static_cast<int>(run.Repo.Programs.size()) &&
+         run.Repo.Programs[number].IsMainProgram;
+}
+
 void addProgramStatus(ConversionRun& run, int programNumber, bool changed) {
   TLogData_ViewBy& row = run.ProgramStatusList.emplace_back();
   row.ProgramNumber = programNumber;
@@ -155,12 +166,8 @@ ProgramOutcome convertProgramFile(ConversionRun& run, const std::string& id, boo
   try {
     xml::Node lastProgramElement = ReadProgramElements(run, repository);
     FinishReadingProgram(run);
-    int programNumber = run.Repo.Reading.ProgramNo - 1;
-    bool isMain = programNumber >= 0 &&
-                  programNumber < static_cast<int>(run.Repo.Programs.size()) &&
-                  run.Repo.Programs[programNumber].IsMainProgram;
     xml::Node mainTask = lastProgramElement.FirstChildByName("Task");
-    if (isMain && mainTask) EnsureGlobalZoomEvent(run, mainTask);
+    if (isMainProgram(run) && mainTask) EnsureGlobalZoomEvent(run, mainTask);
     for (TaskWorkItem& item : run.TaskWorkList)
       CheckConvertible(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
     if (inRange) runPasses(run, doc->Root());
@@ -171,11 +178,8 @@ ProgramOutcome convertProgramFile(ConversionRun& run, const std::string& id, boo
   }
 
   mergeProgramLog(run);
-  int programNumber = run.Repo.Reading.ProgramNo - 1;
-  bool isMain = programNumber >= 0 && programNumber < static_cast<int>(run.Repo.Programs.size()) &&
-                run.Repo.Programs[programNumber].IsMainProgram;
-  if (inRange || isMain || run.Options.ConvertToDestinationFolder) {
-    addProgramStatus(run, programNumber, run.ProgramChanged);
+  if (inRange || isMainProgram(run) || run.Options.ConvertToDestinationFolder) {
+    addProgramStatus(run, currentProgramNumber(run), run.ProgramChanged);
     std::filesystem::path target = run.Options.ConvertToDestinationFolder
                                        ? run.DestinationSourceFolder / ("Prg_" + id + ".xml")
                                        : path;
