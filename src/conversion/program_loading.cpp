@@ -64,7 +64,8 @@ std::unique_ptr<xml::Document> LoadProgramDocument(ConversionRun& run,
 
 void StartProgram(ConversionRun& run, int programCount) {
   run.Repo.InitPrograms();
-  run.Repo.Programs.assign(static_cast<std::size_t>(programCount) + 1, TProgram{});
+  // InitPrograms left every entry empty.
+  run.Repo.Programs.resize(static_cast<std::size_t>(programCount) + 1);
   run.TaskWorkList.clear();
   run.Recompute = RecomputeList{};
   run.Repo.Expression_Ids.clear();
@@ -139,7 +140,8 @@ void ReadAndConvertExport(ConversionRun& run, xml::Node root) {
           run.Repo.InitPrograms();
           run.Repo.Reading.ProgramNo = 1;
           run.Repo.Reading.TaskNo = -1;
-          run.Repo.Programs.assign(1, TProgram{});
+          run.Repo.Programs.clear();
+          run.Repo.Programs.resize(1);
         });
       }
       // Models, data objects and tasks are read whole; nothing below them is visited.

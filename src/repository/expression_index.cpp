@@ -84,8 +84,9 @@ class IndexBuilder {
 
  private:
   void registerTasks() {
-    // Programs is indexed by program number; entries of other programs are empty.
-    for (std::size_t program = 1; program < repo_.Programs.size(); ++program) {
+    // Programs is indexed by program number; entries never written are empty.
+    for (std::size_t program : repo_.Programs.WrittenEntries()) {
+      if (program == 0) continue;
       const TProgram& p = repo_.Programs[program];
       int programNo = static_cast<int>(program);
       for (const std::string& value : p.TaskProperties) registerText(programNo, 0, value);

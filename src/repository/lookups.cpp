@@ -236,9 +236,8 @@ std::string Repository::GetModelDefaultPicture(int model) const {
 bool Repository::IsMultiFormTask(int program, int task) const {
   int displayForm = 0;
   if (task == 0) {
-    const auto& rows = indexes_.programsByNo.Rows(
-        Programs, [](const TProgram& p) { return Key1{p.ProgramNo}; }, Key1{program});
-    if (!rows.empty()) displayForm = Programs[rows.front()].DisplayForm;
+    int row = Programs.FindProgramNo(program);
+    if (row >= 0) displayForm = Programs[static_cast<std::size_t>(row)].DisplayForm;
   } else {
     const auto& rows = indexes_.tasksByNo.Rows(
         Tasks,

@@ -1,5 +1,7 @@
 #include "repository/tables.h"
 
+#include <algorithm>
+
 namespace tavelin {
 
 namespace {
@@ -38,6 +40,68 @@ std::string ColumnLetters(int n) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Programs
+
+TProgram& ProgramTable::operator[](std::size_t i) {
+  if (!written_[i]) {
+    written_[i] = true;
+    if (!writtenRows_.empty() && i < writtenRows_.back()) writtenRowsSorted_ = false;
+    writtenRows_.push_back(i);
+  }
+  return rows_[i];
+}
+
+void ProgramTable::resize(std::size_t count) {
+  if (count < rows_.size()) {
+    std::erase_if(writtenRows_, [count](std::size_t row) { return row >= count; });
+  }
+  rows_.resize(count);
+  written_.resize(count, false);
+}
+
+void ProgramTable::clear() {
+  rows_.clear();
+  written_.clear();
+  writtenRows_.clear();
+  writtenRowsSorted_ = true;
+}
+
+TProgram& ProgramTable::emplace_back() {
+  rows_.emplace_back();
+  written_.push_back(false);
+  return (*this)[rows_.size() - 1];
+}
+
+void ProgramTable::EmptyWrittenEntries() {
+  for (std::size_t row : writtenRows_) {
+    rows_[row] = TProgram{};
+    written_[row] = false;
+  }
+  writtenRows_.clear();
+  writtenRowsSorted_ = true;
+}
+
+const std::vector<std::size_t>& ProgramTable::WrittenEntries() const {
+  if (!writtenRowsSorted_) {
+    std::sort(writtenRows_.begin(), writtenRows_.end());
+    writtenRowsSorted_ = true;
+  }
+  return writtenRows_;
+}
+
+int ProgramTable::FindProgramNo(int programNo) const {
+  // Entries never written are empty (ProgramNo 0); they can only match program 0.
+  if (programNo == 0) {
+    for (std::size_t row = 0; row < rows_.size(); ++row)
+      if (rows_[row].ProgramNo == 0) return static_cast<int>(row);
+    return -1;
+  }
+  for (std::size_t row : WrittenEntries())
+    if (rows_[row].ProgramNo == programNo) return static_cast<int>(row);
+  return -1;
+}
+
+// ---------------------------------------------------------------------------------------
 // Life cycle
 
 void Repository::StartRun() {
@@ -63,7 +127,7 @@ void Repository::InitTables() {
 }
 
 void Repository::InitPrograms() {
-  for (TProgram& program : Programs) program = TProgram{};
+  Programs.EmptyWrittenEntries();
   Tasks.assign(1, TTask{});
   Expressions.clear();
   Expression_Ids.clear();

@@ -110,6 +110,37 @@ struct TProgram {
   uint16_t LocateExp = 0;
 };
 
+// Table Programs: one entry per program of the project, indexed by ProgramNo, of which
+// only the program being converted is filled. The table remembers which entries were
+// handed out for writing, so that emptying it and walking its filled entries cost in
+// proportion to those entries, not to the project's program count.
+class ProgramTable {
+ public:
+  std::size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  const TProgram& operator[](std::size_t i) const { return rows_[i]; }
+  TProgram& operator[](std::size_t i);
+  std::vector<TProgram>::const_iterator begin() const { return rows_.begin(); }
+  std::vector<TProgram>::const_iterator end() const { return rows_.end(); }
+
+  void resize(std::size_t count);
+  void clear();
+  TProgram& emplace_back();
+
+  // Empties every entry handed out for writing since the last call; the length stays.
+  void EmptyWrittenEntries();
+  // Positions of the entries handed out for writing, ascending; every other entry is empty.
+  const std::vector<std::size_t>& WrittenEntries() const;
+  // Position of the first entry whose ProgramNo is `programNo`, or -1.
+  int FindProgramNo(int programNo) const;
+
+ private:
+  std::vector<TProgram> rows_;
+  std::vector<bool> written_;
+  mutable std::vector<std::size_t> writtenRows_;
+  mutable bool writtenRowsSorted_ = true;
+};
+
 // A sub-task (table Tasks, index TaskNo; entry 0 stays empty).
 struct TTask {
   uint16_t ProgramNo = 0;
@@ -369,7 +400,7 @@ class Repository {
   std::vector<TTable_Field_Property> Table_Field_Properties;
 
   // Program tables (InitPrograms).
-  std::vector<TProgram> Programs;
+  ProgramTable Programs;
   std::vector<TTask> Tasks;
   std::vector<TExpression> Expressions;
   std::vector<TExpression_Id> Expression_Ids;
@@ -473,7 +504,6 @@ class Repository {
     RowIndex<Key1> tablesById;
     RowIndex<Key2> tableFieldsById;
     RowIndex<Key3Text> tableFieldPropertiesByName;
-    RowIndex<Key1> programsByNo;
     RowIndex<Key2> tasksByNo;
     RowIndex<Key3> expressionsByNo;
     RowIndex<Key3> expressionIdsByNo;

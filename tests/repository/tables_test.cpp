@@ -51,6 +51,40 @@ TEST(RepositoryLifeCycle, InitProgramsEmptiesProgramTablesButKeepsProjectTables)
   EXPECT_EQ(repo.Reading.TaskNo, -1);
 }
 
+// Emptying the Programs table touches only the entries written since it was last emptied;
+// what is read back must be as if every entry had been emptied.
+TEST(ProgramTable, EmptiesAndListsOnlyWrittenEntries) {
+  ProgramTable programs;
+  programs.resize(6);
+  programs[5].Name = "five";
+  programs[2].ProgramNo = 2;
+  programs[2].TaskProperties[0] = "7";
+  programs[5].ProgramNo = 2;  // a second entry with the same number: the first wins
+  EXPECT_EQ(programs.WrittenEntries(), (std::vector<std::size_t>{2, 5}));
+  EXPECT_EQ(programs.FindProgramNo(2), 2);
+  EXPECT_EQ(programs.FindProgramNo(3), -1);
+  EXPECT_EQ(programs.FindProgramNo(0), 0);
+
+  programs.EmptyWrittenEntries();
+  EXPECT_EQ(programs.size(), 6u);
+  EXPECT_TRUE(programs.WrittenEntries().empty());
+  for (const TProgram& p : programs) {
+    EXPECT_EQ(p.ProgramNo, 0);
+    EXPECT_EQ(p.Name, "");
+    EXPECT_EQ(p.TaskProperties[0], "");
+  }
+  EXPECT_EQ(programs.FindProgramNo(2), -1);
+
+  // Entries cut off by a shrink are forgotten; grown entries are empty.
+  programs[4].Name = "four";
+  programs.resize(3);
+  programs.resize(6);
+  EXPECT_TRUE(programs.WrittenEntries().empty());
+  EXPECT_EQ(programs[4].Name, "");
+  programs.emplace_back().Name = "last";
+  EXPECT_EQ(programs.WrittenEntries(), (std::vector<std::size_t>{4, 6}));
+}
+
 // The lookups keep "first match in table order" through their indexes, also when rows are
 // appended, removed or have a key edited between calls.
 TEST(RepositoryIndexes, FollowAppendsRemovalsAndKeyEdits) {
