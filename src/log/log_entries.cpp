@@ -85,8 +85,8 @@ std::string formVariable(int form, const std::string& variable) {
   return "   Form #" + std::to_string(form) + ":" + "  Variable: " + variable;
 }
 
-std::string operationDetails(int number, const std::string& displayName) {
-  return "   Operation #" + std::to_string(number) + ":" + "   " + displayName;
+std::string operationDetails(int number, std::string_view displayName) {
+  return ("   Operation #" + std::to_string(number) + ":" + "   ").append(displayName);
 }
 
 int logFormControl(ConversionRun& run, int code, int form, const std::string& variable,
@@ -231,8 +231,9 @@ void LogNewHandler(ConversionRun& run, std::string_view level, std::string_view 
   e.HandlerDescription = DescribeLogicUnit(level, type, run.GlobalZoomEventName, false);
   e.HandlerTarget = target;
   e.HandlerNode = handlerNode;
-  e.Details = ":   " + e.HandlerDescription;
-  if (!target.empty()) e.Details += " on " + target;
+  std::string details = ":   " + e.HandlerDescription;
+  if (!target.empty()) details += " on " + target;
+  e.Details = details;
 }
 
 void LogOperationRemoved(ConversionRun& run, int operationNumber, std::string_view elementName) {
@@ -274,8 +275,9 @@ void LogEmptyLogicUnitRemoved(ConversionRun& run, xml::Node logicUnit) {
       DescribeLogicUnit(childVal("Level"), childVal("Type"), run.GlobalZoomEventName, true);
   std::string text = childVal("TXT");
   bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-  e.Details = "   " + e.LogicUnitDescription;
-  if (!blank) e.Details += " on " + text;
+  std::string details = "   " + e.LogicUnitDescription;
+  if (!blank) details += " on " + text;
+  e.Details = details;
 }
 
 void LogVariableOnSeveralForms(ConversionRun& run, const std::string& variableCode,

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/compact_text.h"
 #include "xml/document.h"
 
 namespace tavelin {
@@ -30,29 +31,29 @@ struct TLogData {
   int ChangeCode = 0;
   int ProgramNumber = 0;
   int TaskNumber = 0;
-  std::string TaskDisplayNumber;
-  std::string TaskName;
+  CompactText TaskDisplayNumber;
+  CompactText TaskName;
   int FormNumber = 0;
-  std::string VariableCode;
-  std::string Variable;
-  std::string OldControlName;
-  std::string NewControlName;
+  CompactText VariableCode;
+  CompactText Variable;
+  CompactText OldControlName;
+  CompactText NewControlName;
   int UnreachableOperationNumber = 0;
-  std::string UnreachableOperationName;
+  CompactText UnreachableOperationName;
   int ExpressionNumber = 0;
-  std::string ExpressionText;
+  CompactText ExpressionText;
   int RemovedOperationNumber = 0;
-  std::string RemovedOperationName;
+  CompactText RemovedOperationName;
   int EventNumber = 0;
-  std::string EventName;
-  std::string HandlerDescription;
-  std::string HandlerTarget;
+  CompactText EventName;
+  CompactText HandlerDescription;
+  CompactText HandlerTarget;
   xml::Node HandlerNode;  // identifies a generated handler while its program is converted
   int MovedOperationNumber = 0;
-  std::string MovedOperationName;
-  std::string LogicUnitDescription;
+  CompactText MovedOperationName;
+  CompactText LogicUnitDescription;
   int TreeNode = -1;  // the view row that shows the entry; owned by the view
-  std::string Details;
+  CompactText Details;
 };
 
 // One program's status row.

@@ -42,7 +42,7 @@ std::vector<ExportLine> statusLines(const LogView& view) {
 // Catalogue messages are written untranslated; the details keep their leading spaces.
 std::vector<ExportLine> FullExportLines(const std::vector<TLogData>& log) {
   std::vector<ExportLine> lines;
-  const std::string* previous = nullptr;
+  const CompactText* previous = nullptr;
   for (const TLogData& entry : log) {
     if (!previous || *previous != entry.TaskDisplayNumber)
       lines.push_back({TaskHeadingText(entry), ""});

@@ -14,7 +14,8 @@ using OrderedJson = nlohmann::ordered_json;
 using Json = nlohmann::json;
 
 template <typename Record>
-using FieldMember = std::variant<int Record::*, std::string Record::*, bool Record::*>;
+using FieldMember =
+    std::variant<int Record::*, std::string Record::*, CompactText Record::*, bool Record::*>;
 
 template <typename Record>
 struct Field {
@@ -62,11 +63,19 @@ constexpr char kProgramsKey[] = "programs";
 constexpr char kEntriesKey[] = "entries";
 constexpr char kMessageKey[] = "Message";
 
+template <typename Value>
+const Value& jsonValue(const Value& value) {
+  return value;
+}
+std::string jsonValue(const CompactText& value) {
+  return value.str();
+}
+
 template <typename Record, std::size_t N>
 OrderedJson recordToJson(const Record& record, const Field<Record> (&fields)[N]) {
   OrderedJson out = OrderedJson::object();
   for (const Field<Record>& field : fields)
-    std::visit([&](auto member) { out[field.Name] = record.*member; }, field.Member);
+    std::visit([&](auto member) { out[field.Name] = jsonValue(record.*member); }, field.Member);
   return out;
 }
 
@@ -87,6 +96,12 @@ void readValue(const Json& value, int& target, const std::string& where) {
 void readValue(const Json& value, std::string& target, const std::string& where) {
   if (!value.is_string()) fail(where, "not a text");
   target = value.get<std::string>();
+}
+
+void readValue(const Json& value, CompactText& target, const std::string& where) {
+  std::string text;
+  readValue(value, text, where);
+  target = text;
 }
 
 void readValue(const Json& value, bool& target, const std::string& where) {

@@ -26,8 +26,10 @@ std::vector<std::string> translated(const char* const* items, std::size_t count,
   return out;
 }
 
-std::string numbered(int number, const std::string& name) {
-  return "#" + std::to_string(number) + ": " + name;
+std::string numbered(int number, std::string_view name) {
+  std::string text = "#";
+  text.append(std::to_string(number)).append(": ").append(name);
+  return text;
 }
 
 std::string formNumberText(int form) {
@@ -43,9 +45,10 @@ std::vector<std::string> furtherCells(const TLogData& e, int c) {
       return {ChangeLineText(e)};
     case 3:
     case 21:  // generic control names carry the same fields as new control names
-      return {formNumberText(e.FormNumber), e.Variable, e.NewControlName};
+      return {formNumberText(e.FormNumber), e.Variable.str(), e.NewControlName.str()};
     case 4:
-      return {formNumberText(e.FormNumber), e.Variable, e.OldControlName, e.NewControlName};
+      return {formNumberText(e.FormNumber), e.Variable.str(), e.OldControlName.str(),
+              e.NewControlName.str()};
     case 5:
       return {numbered(e.ExpressionNumber, e.ExpressionText)};
     case 6:
@@ -56,7 +59,7 @@ std::vector<std::string> furtherCells(const TLogData& e, int c) {
     case 11:
       return {numbered(e.RemovedOperationNumber, e.RemovedOperationName)};
     case 10:
-      return {e.HandlerDescription};
+      return {e.HandlerDescription.str()};
     case 12:
     case 13:
     case 14:
@@ -67,7 +70,7 @@ std::vector<std::string> furtherCells(const TLogData& e, int c) {
     case 18:
     case 19:
     case 20:
-      return {e.Details};
+      return {e.Details.str()};
     default:
       return {};
   }
@@ -302,7 +305,7 @@ void LogView::Build_LogTV_Nodes(int c) {
 void LogView::Build_Log_GroupByTasks_Array(int c) {
   taskRows_.clear();
   ProgramRange range = Range();
-  const std::string* previous = nullptr;
+  const CompactText* previous = nullptr;
   for (const TLogData& entry : log_) {
     if (!ShowsEntry(entry, c, range)) continue;
     if (!previous || *previous != entry.TaskDisplayNumber)
