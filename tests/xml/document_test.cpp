@@ -144,4 +144,45 @@ TEST(XmlDocument, SetTextReplacesCharacterDataAndHashFollowsIdentity) {
   EXPECT_NE(v.Hash(), doc->Root().Child(1).Hash());
 }
 
+TEST(XmlDocument, EscapesOnlyWhatCannotStandForItself) {
+  struct Case {
+    const char* value;
+    const char* attributeWritten;
+    const char* textWritten;
+  };
+  const Case cases[] = {
+      {"plain Kunden 顧客", "plain Kunden 顧客", "plain Kunden 顧客"},
+      {"a<b>c&d", "a&lt;b&gt;c&amp;d", "a&lt;b&gt;c&amp;d"},
+      {"say \"hi\"", "say &quot;hi&quot;", "say \"hi\""},
+      {"tab\tline\nend\x1f", "tab&#9;line&#10;end&#31;", "tab\tline\nend\x1f"},
+      {"&&<<", "&amp;&amp;&lt;&lt;", "&amp;&amp;&lt;&lt;"},
+  };
+  for (const Case& c : cases) {
+    auto doc = Document::Parse("<r><e/></r>");
+    Node e = doc->Root().FirstChild();
+    e.SetAttribute("val", c.value);
+    e.SetText(c.value);
+    EXPECT_EQ(doc->ToString(Layout::Compact),
+              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><e val=\"") +
+                  c.attributeWritten + "\">" + c.textWritten + "</e></r>")
+        << c.value;
+  }
+}
+
+TEST(XmlDocument, ReadableLayoutPutsMixedContentOnLinesOfItsOwn) {
+  auto doc = Document::Parse(
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>lead<a/>tail<!--c-->"
+      "<v>1<!--n--><![CDATA[<raw>]]></v><w></w></r>");
+  EXPECT_EQ(doc->ToString(Layout::Readable),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<r>\r\n"
+            "  lead\r\n"
+            "  <a/>\r\n"
+            "  tail\r\n"
+            "  <!--c-->\r\n"
+            "  <v>1<!--n--><![CDATA[<raw>]]></v>\r\n"
+            "  <w/>\r\n"
+            "</r>\r\n");
+}
+
 }  // namespace
