@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <pugixml.hpp>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -64,14 +64,14 @@ pugi::xml_attribute attributeNamed(pugi::xml_node n, std::string_view name) {
   return {};
 }
 
-// Visits `root` and every element below it, parents first, without recursion so that
-// very deep documents cannot exhaust the stack.
+// Visits `root` and every node below it, parents first, without recursion so that very deep
+// documents cannot exhaust the stack.
 template <typename Visit>
-void forEachElement(pugi::xml_node root, Visit visit) {
+void forEachNode(pugi::xml_node root, Visit visit) {
   if (!root) return;
   pugi::xml_node n = root;
   while (true) {
-    if (isElement(n)) visit(n);
+    visit(n);
     if (pugi::xml_node child = n.first_child()) {
       n = child;
       continue;
@@ -101,18 +101,72 @@ struct Annotation {
   int operationNumber = 0;
 };
 
+// Marks and operation numbers by element address, in one flat open-addressing table: a
+// lookup is a probe or two in a single array instead of a walk through separately allocated
+// nodes. A slot with no key is free; erasing shifts the following entries of the probe run
+// back, so no tombstones build up however often elements come and go.
 struct Document::Annotations {
-  std::unordered_map<Raw, Annotation> byElement;
+  struct Slot {
+    Raw key = nullptr;
+    Annotation value;
+  };
+
+  std::vector<Slot> slots;  // a power of two in size, or empty
+  std::size_t count = 0;
+  int shift = 64;
+
+  std::size_t home(Raw key) const {
+    // Fibonacci hashing: element addresses differ in their middle bits, which the
+    // multiplication spreads over the top bits kept.
+    return static_cast<std::size_t>(
+        (reinterpret_cast<std::uintptr_t>(key) * UINT64_C(0x9E3779B97F4A7C15)) >> shift);
+  }
+  std::size_t mask() const { return slots.size() - 1; }
+
+  // The slot holding `key`, or the free slot where it would go.
+  std::size_t find(Raw key) const {
+    std::size_t i = home(key);
+    while (slots[i].key != nullptr && slots[i].key != key) i = (i + 1) & mask();
+    return i;
+  }
 
   Annotation get(Raw raw) const {
-    auto it = byElement.find(raw);
-    return it == byElement.end() ? Annotation{} : it->second;
+    if (count == 0) return {};
+    const Slot& slot = slots[find(raw)];
+    return slot.key == raw ? slot.value : Annotation{};
   }
+
   void put(Raw raw, Annotation a) {
-    if (a.mark == 0 && a.operationNumber == 0)
-      byElement.erase(raw);
-    else
-      byElement[raw] = a;
+    if (a.mark == 0 && a.operationNumber == 0) return erase(raw);
+    if ((count + 1) * 2 > slots.size()) grow();
+    Slot& slot = slots[find(raw)];
+    if (slot.key == nullptr) ++count;
+    slot = {raw, a};
+  }
+
+  void erase(Raw raw) {
+    if (count == 0) return;
+    std::size_t hole = find(raw);
+    if (slots[hole].key == nullptr) return;
+    // Entries further along the run move into the hole unless that would put them before
+    // their home slot.
+    for (std::size_t i = (hole + 1) & mask(); slots[i].key != nullptr; i = (i + 1) & mask()) {
+      std::size_t distanceFromHome = (i - home(slots[i].key)) & mask();
+      if (distanceFromHome >= ((i - hole) & mask())) {
+        slots[hole] = slots[i];
+        hole = i;
+      }
+    }
+    slots[hole] = Slot{};
+    --count;
+  }
+
+  void grow() {
+    const std::size_t size = std::max<std::size_t>(64, slots.size() * 2);
+    std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(size));
+    shift = 64 - std::countr_zero(slots.size());
+    for (const Slot& slot : old)
+      if (slot.key != nullptr) slots[find(slot.key)] = slot;
   }
 };
 
@@ -344,8 +398,10 @@ void Node::Delete() {
   if (!node_) return;
   pugi::xml_node n = wrap(node_);
   pugi::xml_node parent = n.parent();
-  auto& table = doc_->annotations_->byElement;
-  if (!table.empty()) forEachElement(n, [&](pugi::xml_node e) { table.erase(e.internal_object()); });
+  Document::Annotations& table = *doc_->annotations_;
+  // Only elements are ever annotated, and erasing an address never annotated costs a probe,
+  // so every node of the subtree is erased without asking its type.
+  if (table.count != 0) forEachNode(n, [&](pugi::xml_node e) { table.erase(e.internal_object()); });
   doc_->cursor_->forget(parent.internal_object());
   if (doc_->cursor_->node == node_) doc_->cursor_->reset();
   parent.remove_child(n);
@@ -397,17 +453,26 @@ void Node::SetOperationNumber(int number) {
 
 static void copyAnnotations(Document::Annotations* fromTable, pugi::xml_node from,
                             Document::Annotations& toTable, pugi::xml_node to) {
-  if (!fromTable || fromTable->byElement.empty()) return;
-  // Both subtrees have the same shape: walk them in step.
-  std::vector<std::pair<pugi::xml_node, pugi::xml_node>> pending{{from, to}};
-  while (!pending.empty()) {
-    auto [f, t] = pending.back();
-    pending.pop_back();
+  if (!fromTable || fromTable->count == 0) return;
+  // Both subtrees have the same shape: walk them in step, children paired in order.
+  pugi::xml_node f = from, t = to;
+  while (true) {
     Annotation a = fromTable->get(f.internal_object());
     if (a.mark != 0 || a.operationNumber != 0) toTable.put(t.internal_object(), a);
-    for (pugi::xml_node fc = f.first_child(), tc = t.first_child(); fc && tc;
-         fc = fc.next_sibling(), tc = tc.next_sibling())
-      if (isElement(fc)) pending.emplace_back(fc, tc);
+    pugi::xml_node fc = f.first_child(), tc = t.first_child();
+    if (fc && tc) {
+      f = fc, t = tc;
+      continue;
+    }
+    while (true) {
+      if (f == from) return;
+      pugi::xml_node fs = f.next_sibling(), ts = t.next_sibling();
+      if (fs && ts) {
+        f = fs, t = ts;
+        break;
+      }
+      f = f.parent(), t = t.parent();
+    }
   }
 }
 
@@ -486,7 +551,7 @@ Node Document::CreateRoot(std::string_view name) {
   return Node(this, doc_->append_child(std::string(name).c_str()).internal_object());
 }
 
-std::size_t Document::AnnotatedElementCount() const { return annotations_->byElement.size(); }
+std::size_t Document::AnnotatedElementCount() const { return annotations_->count; }
 
 // ---------------------------------------------------------------------------------------
 // Writing

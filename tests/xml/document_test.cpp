@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using tavelin::xml::Document;
 using tavelin::xml::Layout;
 using tavelin::xml::Node;
@@ -183,6 +185,46 @@ TEST(XmlDocument, ReadableLayoutPutsMixedContentOnLinesOfItsOwn) {
             "  <v>1<!--n--><![CDATA[<raw>]]></v>\r\n"
             "  <w/>\r\n"
             "</r>\r\n");
+}
+
+TEST(XmlDocument, ManyMarksSurviveDeletesAroundThemAndFollowCopies) {
+  auto doc = Document::Parse("<r/>");
+  Node root = doc->Root();
+  const int lineCount = 3000;
+  for (int i = 0; i < lineCount; ++i) {
+    Node line = root.AppendChild("Line");
+    line.SetMark(i + 1);
+    if (i % 2 == 0) line.AppendChild("Op").SetOperationNumber(i + 7);
+  }
+  std::vector<int> keptLines;
+  int i = 0;
+  for (Node line = root.FirstChild(); line; ++i) {
+    Node next = line.NextSibling();
+    if (i % 3 == 0)
+      line.Delete();
+    else
+      keptLines.push_back(i);
+    line = next;
+  }
+  auto expectMarks = [&](Node parent) {
+    ASSERT_EQ(parent.ChildCount(), static_cast<int>(keptLines.size()));
+    std::size_t k = 0;
+    for (Node line = parent.FirstChild(); line; line = line.NextSibling(), ++k) {
+      const int index = keptLines[k];
+      EXPECT_EQ(line.Mark(), index + 1);
+      EXPECT_EQ(line.FirstChild().OperationNumber(), index % 2 == 0 ? index + 7 : 0);
+    }
+  };
+  expectMarks(root);
+  const std::size_t annotated = doc->AnnotatedElementCount();
+  EXPECT_EQ(annotated, keptLines.size() + (keptLines.size() + 1) / 2);
+
+  auto other = Document::Parse("<x/>");
+  expectMarks(other->Root().AppendCopy(root));
+  EXPECT_EQ(other->AnnotatedElementCount(), annotated);
+
+  for (int j = 0; j < lineCount; ++j) EXPECT_EQ(root.AppendChild("Fresh").Mark(), 0);
+  EXPECT_EQ(doc->AnnotatedElementCount(), annotated);
 }
 
 }  // namespace
