@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <pugixml.hpp>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "xml/text.h"
@@ -61,14 +64,14 @@ pugi::xml_attribute attributeNamed(pugi::xml_node n, std::string_view name) {
   return {};
 }
 
-// Visits `root` and every element below it, parents first, without recursion so that
-// very deep documents cannot exhaust the stack.
+// Visits `root` and every node below it, parents first, without recursion so that very deep
+// documents cannot exhaust the stack.
 template <typename Visit>
-void forEachElement(pugi::xml_node root, Visit visit) {
+void forEachNode(pugi::xml_node root, Visit visit) {
   if (!root) return;
   pugi::xml_node n = root;
   while (true) {
-    if (isElement(n)) visit(n);
+    visit(n);
     if (pugi::xml_node child = n.first_child()) {
       n = child;
       continue;
@@ -98,18 +101,72 @@ struct Annotation {
   int operationNumber = 0;
 };
 
+// Marks and operation numbers by element address, in one flat open-addressing table: a
+// lookup is a probe or two in a single array instead of a walk through separately allocated
+// nodes. A slot with no key is free; erasing shifts the following entries of the probe run
+// back, so no tombstones build up however often elements come and go.
 struct Document::Annotations {
-  std::unordered_map<Raw, Annotation> byElement;
+  struct Slot {
+    Raw key = nullptr;
+    Annotation value;
+  };
+
+  std::vector<Slot> slots;  // a power of two in size, or empty
+  std::size_t count = 0;
+  int shift = 64;
+
+  std::size_t home(Raw key) const {
+    // Fibonacci hashing: element addresses differ in their middle bits, which the
+    // multiplication spreads over the top bits kept.
+    return static_cast<std::size_t>(
+        (reinterpret_cast<std::uintptr_t>(key) * UINT64_C(0x9E3779B97F4A7C15)) >> shift);
+  }
+  std::size_t mask() const { return slots.size() - 1; }
+
+  // The slot holding `key`, or the free slot where it would go.
+  std::size_t find(Raw key) const {
+    std::size_t i = home(key);
+    while (slots[i].key != nullptr && slots[i].key != key) i = (i + 1) & mask();
+    return i;
+  }
 
   Annotation get(Raw raw) const {
-    auto it = byElement.find(raw);
-    return it == byElement.end() ? Annotation{} : it->second;
+    if (count == 0) return {};
+    const Slot& slot = slots[find(raw)];
+    return slot.key == raw ? slot.value : Annotation{};
   }
+
   void put(Raw raw, Annotation a) {
-    if (a.mark == 0 && a.operationNumber == 0)
-      byElement.erase(raw);
-    else
-      byElement[raw] = a;
+    if (a.mark == 0 && a.operationNumber == 0) return erase(raw);
+    if ((count + 1) * 2 > slots.size()) grow();
+    Slot& slot = slots[find(raw)];
+    if (slot.key == nullptr) ++count;
+    slot = {raw, a};
+  }
+
+  void erase(Raw raw) {
+    if (count == 0) return;
+    std::size_t hole = find(raw);
+    if (slots[hole].key == nullptr) return;
+    // Entries further along the run move into the hole unless that would put them before
+    // their home slot.
+    for (std::size_t i = (hole + 1) & mask(); slots[i].key != nullptr; i = (i + 1) & mask()) {
+      std::size_t distanceFromHome = (i - home(slots[i].key)) & mask();
+      if (distanceFromHome >= ((i - hole) & mask())) {
+        slots[hole] = slots[i];
+        hole = i;
+      }
+    }
+    slots[hole] = Slot{};
+    --count;
+  }
+
+  void grow() {
+    const std::size_t size = std::max<std::size_t>(64, slots.size() * 2);
+    std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(size));
+    shift = 64 - std::countr_zero(slots.size());
+    for (const Slot& slot : old)
+      if (slot.key != nullptr) slots[find(slot.key)] = slot;
   }
 };
 
@@ -341,8 +398,10 @@ void Node::Delete() {
   if (!node_) return;
   pugi::xml_node n = wrap(node_);
   pugi::xml_node parent = n.parent();
-  auto& table = doc_->annotations_->byElement;
-  if (!table.empty()) forEachElement(n, [&](pugi::xml_node e) { table.erase(e.internal_object()); });
+  Document::Annotations& table = *doc_->annotations_;
+  // Only elements are ever annotated, and erasing an address never annotated costs a probe,
+  // so every node of the subtree is erased without asking its type.
+  if (table.count != 0) forEachNode(n, [&](pugi::xml_node e) { table.erase(e.internal_object()); });
   doc_->cursor_->forget(parent.internal_object());
   if (doc_->cursor_->node == node_) doc_->cursor_->reset();
   parent.remove_child(n);
@@ -394,17 +453,26 @@ void Node::SetOperationNumber(int number) {
 
 static void copyAnnotations(Document::Annotations* fromTable, pugi::xml_node from,
                             Document::Annotations& toTable, pugi::xml_node to) {
-  if (!fromTable || fromTable->byElement.empty()) return;
-  // Both subtrees have the same shape: walk them in step.
-  std::vector<std::pair<pugi::xml_node, pugi::xml_node>> pending{{from, to}};
-  while (!pending.empty()) {
-    auto [f, t] = pending.back();
-    pending.pop_back();
+  if (!fromTable || fromTable->count == 0) return;
+  // Both subtrees have the same shape: walk them in step, children paired in order.
+  pugi::xml_node f = from, t = to;
+  while (true) {
     Annotation a = fromTable->get(f.internal_object());
     if (a.mark != 0 || a.operationNumber != 0) toTable.put(t.internal_object(), a);
-    for (pugi::xml_node fc = f.first_child(), tc = t.first_child(); fc && tc;
-         fc = fc.next_sibling(), tc = tc.next_sibling())
-      if (isElement(fc)) pending.emplace_back(fc, tc);
+    pugi::xml_node fc = f.first_child(), tc = t.first_child();
+    if (fc && tc) {
+      f = fc, t = tc;
+      continue;
+    }
+    while (true) {
+      if (f == from) return;
+      pugi::xml_node fs = f.next_sibling(), ts = t.next_sibling();
+      if (fs && ts) {
+        f = fs, t = ts;
+        break;
+      }
+      f = f.parent(), t = t.parent();
+    }
   }
 }
 
@@ -483,221 +551,350 @@ Node Document::CreateRoot(std::string_view name) {
   return Node(this, doc_->append_child(std::string(name).c_str()).internal_object());
 }
 
-std::size_t Document::AnnotatedElementCount() const { return annotations_->byElement.size(); }
+std::size_t Document::AnnotatedElementCount() const { return annotations_->count; }
 
 // ---------------------------------------------------------------------------------------
 // Writing
 
 namespace {
 
-void appendEscaped(std::string& out, std::string_view text, bool attribute) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"':
-        if (attribute) {
-          out += "&quot;";
-          break;
-        }
-        out += c;
-        break;
-      default:
-        if (attribute && static_cast<unsigned char>(c) < 32) {
-          out += "&#";
-          out += std::to_string(static_cast<int>(c));
-          out += ';';
-        } else {
-          out += c;
-        }
+// Large enough that a save costs few system calls, small beside any document worth
+// streaming.
+constexpr std::size_t kFileBufferSize = std::size_t{1} << 20;
+constexpr std::size_t kStringBufferSize = std::size_t{64} << 10;
+
+// Gathers written text in a buffer of fixed size and hands it on whenever the buffer is
+// full, so that a document of any size is written with a bounded amount of memory.
+class OutputBuffer {
+ public:
+  using Drain = std::function<void(std::string_view)>;
+
+  OutputBuffer(std::size_t capacity, Drain drain)
+      : buffer_(new char[capacity]),
+        at_(buffer_.get()),
+        end_(buffer_.get() + capacity),
+        drain_(std::move(drain)) {}
+
+  void Append(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(end_ - at_)) return appendInPieces(text);
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+
+  void Append(char c) {
+    if (at_ == end_) Flush();
+    *at_++ = c;
+  }
+
+  void Flush() {
+    if (at_ == buffer_.get()) return;
+    drain_(std::string_view(buffer_.get(), static_cast<std::size_t>(at_ - buffer_.get())));
+    at_ = buffer_.get();
+  }
+
+ private:
+  void appendInPieces(std::string_view text) {
+    while (!text.empty()) {
+      if (at_ == end_) Flush();
+      std::size_t piece = std::min(text.size(), static_cast<std::size_t>(end_ - at_));
+      std::memcpy(at_, text.data(), piece);
+      at_ += piece;
+      text.remove_prefix(piece);
     }
+  }
+
+  std::unique_ptr<char[]> buffer_;
+  char* at_;
+  char* end_;
+  Drain drain_;
+};
+
+// Which bytes cannot stand for themselves: in character data & < >, in attribute values
+// also the quote and the control characters. The terminating NUL stops every run.
+struct SpecialBytes {
+  std::array<bool, 256> text{};
+  std::array<bool, 256> attribute{};
+};
+
+constexpr SpecialBytes kSpecialBytes = [] {
+  SpecialBytes special;
+  for (unsigned char c : {'\0', '&', '<', '>'}) special.text[c] = special.attribute[c] = true;
+  special.attribute['"'] = true;
+  for (int c = 0; c < 32; ++c) special.attribute[c] = true;
+  return special;
+}();
+
+void appendEntity(OutputBuffer& out, char c) {
+  switch (c) {
+    case '&':
+      return out.Append("&amp;");
+    case '<':
+      return out.Append("&lt;");
+    case '>':
+      return out.Append("&gt;");
+    case '"':
+      return out.Append("&quot;");
+    default:
+      break;
+  }
+  const int code = static_cast<unsigned char>(c);
+  out.Append("&#");
+  if (code >= 10) out.Append(static_cast<char>('0' + code / 10));
+  out.Append(static_cast<char>('0' + code % 10));
+  out.Append(';');
+}
+
+// Copies `text` (NUL-terminated) run by run, each run of plain bytes at once.
+void appendEscaped(OutputBuffer& out, const char* text, bool attribute) {
+  const std::array<bool, 256>& special = attribute ? kSpecialBytes.attribute : kSpecialBytes.text;
+  while (true) {
+    const char* run = text;
+    while (!special[static_cast<unsigned char>(*text)]) ++text;
+    if (text != run) out.Append(std::string_view(run, static_cast<std::size_t>(text - run)));
+    if (*text == '\0') return;
+    appendEntity(out, *text++);
   }
 }
 
+constexpr std::size_t kSpaceRun = 128;
+constexpr std::array<char, kSpaceRun> kSpaces = [] {
+  std::array<char, kSpaceRun> spaces{};
+  spaces.fill(' ');
+  return spaces;
+}();
+
 class Writer {
  public:
-  explicit Writer(Layout layout) : readable_(layout == Layout::Readable) {}
+  Writer(Layout layout, OutputBuffer& out) : readable_(layout == Layout::Readable), out_(out) {}
 
-  std::string Write(const pugi::xml_document& doc) {
+  void Write(const pugi::xml_document& doc) {
     writeDeclaration(doc);
-    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
-      if (n.type() != pugi::node_declaration) writeNode(n, 0);
-    return std::move(out_);
+    writeTree(doc);
   }
 
  private:
   void newline() {
-    if (readable_) out_ += "\r\n";
+    if (readable_) out_.Append("\r\n");
   }
-  void indent(int depth) {
-    if (readable_) out_.append(static_cast<std::size_t>(depth) * 2, ' ');
+
+  void indent(std::size_t depth) {
+    if (!readable_) return;
+    std::size_t spaces = depth * 2;
+    for (; spaces > kSpaceRun; spaces -= kSpaceRun)
+      out_.Append(std::string_view(kSpaces.data(), kSpaceRun));
+    out_.Append(std::string_view(kSpaces.data(), spaces));
   }
 
   void writeDeclaration(const pugi::xml_document& doc) {
     pugi::xml_node declaration = doc.first_child();
     if (declaration.type() != pugi::node_declaration) {
-      out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+      out_.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
       newline();
       return;
     }
-    out_ += "<?xml";
+    out_.Append("<?xml");
     for (pugi::xml_attribute a = declaration.first_attribute(); a; a = a.next_attribute()) {
-      std::string_view value = a.value();
+      const char* value = a.value();
       // The output is always UTF-8 whatever the input declared.
       if (std::string_view(a.name()) == "encoding" && !EqualsIgnoreCase(value, "UTF-8"))
         value = "UTF-8";
-      out_ += ' ';
-      out_ += a.name();
-      out_ += "=\"";
-      appendEscaped(out_, value, true);
-      out_ += '"';
+      writeAttribute(a.name(), value);
     }
-    out_ += "?>";
+    out_.Append("?>");
     newline();
   }
 
-  static bool hasElementChildren(pugi::xml_node n) { return static_cast<bool>(firstElement(n)); }
+  void writeAttribute(const char* name, const char* value) {
+    out_.Append(' ');
+    out_.Append(name);
+    out_.Append("=\"");
+    appendEscaped(out_, value, true);
+    out_.Append('"');
+  }
 
   void writeStartTag(pugi::xml_node n) {
-    out_ += '<';
-    out_ += n.name();
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-      out_ += ' ';
-      out_ += a.name();
-      out_ += "=\"";
-      appendEscaped(out_, a.value(), true);
-      out_ += '"';
-    }
+    out_.Append('<');
+    out_.Append(n.name());
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+      writeAttribute(a.name(), a.value());
+  }
+
+  void writeEndTag(pugi::xml_node n) {
+    out_.Append("</");
+    out_.Append(n.name());
+    out_.Append('>');
   }
 
   void writeInline(pugi::xml_node n) {
     switch (n.type()) {
-      case pugi::node_pcdata: appendEscaped(out_, n.value(), false); break;
+      case pugi::node_pcdata:
+        appendEscaped(out_, n.value(), false);
+        break;
       case pugi::node_cdata:
-        out_ += "<![CDATA[";
-        out_ += n.value();
-        out_ += "]]>";
+        out_.Append("<![CDATA[");
+        out_.Append(n.value());
+        out_.Append("]]>");
         break;
       case pugi::node_comment:
-        out_ += "<!--";
-        out_ += n.value();
-        out_ += "-->";
+        out_.Append("<!--");
+        out_.Append(n.value());
+        out_.Append("-->");
         break;
       case pugi::node_pi:
-        out_ += "<?";
-        out_ += n.name();
-        if (*n.value()) out_ += ' ', out_ += n.value();
-        out_ += "?>";
+        out_.Append("<?");
+        out_.Append(n.name());
+        if (*n.value()) {
+          out_.Append(' ');
+          out_.Append(n.value());
+        }
+        out_.Append("?>");
         break;
-      default: break;
+      default:
+        break;
     }
   }
 
-  // Iterative so that very deep documents cannot exhaust the stack.
-  void writeNode(pugi::xml_node start, int startDepth) {
-    struct Frame {
-      pugi::xml_node node;
-      int depth;
-      bool closing;
-    };
-    std::vector<Frame> stack{{start, startDepth, false}};
-    while (!stack.empty()) {
-      Frame f = stack.back();
-      stack.pop_back();
-      pugi::xml_node n = f.node;
-      if (f.closing) {
-        indent(f.depth);
-        out_ += "</";
-        out_ += n.name();
-        out_ += '>';
-        newline();
-        continue;
-      }
-      if (!isElement(n)) {
-        indent(f.depth);
-        writeInline(n);
-        newline();
-        continue;
-      }
-      indent(f.depth);
-      writeStartTag(n);
-      if (!n.first_child()) {
-        out_ += "/>";
-        newline();
-        continue;
-      }
-      if (!hasElementChildren(n)) {
-        out_ += '>';
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) writeInline(c);
-        out_ += "</";
-        out_ += n.name();
-        out_ += '>';
-        newline();
-        continue;
-      }
-      out_ += '>';
+  // Writes everything that stands on lines of its own at `depth`. Returns true when `n` is an
+  // element with child elements, whose children come next and whose end tag comes after them;
+  // everything else is written whole here.
+  bool writeOpening(pugi::xml_node n, std::size_t depth) {
+    indent(depth);
+    if (!isElement(n)) {
+      writeInline(n);
       newline();
-      stack.push_back({n, f.depth, true});
-      std::vector<pugi::xml_node> children;
-      for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) children.push_back(c);
-      for (auto it = children.rbegin(); it != children.rend(); ++it)
-        stack.push_back({*it, f.depth + 1, false});
+      return false;
+    }
+    writeStartTag(n);
+    pugi::xml_node first = n.first_child();
+    if (!first) {
+      out_.Append("/>");
+      newline();
+      return false;
+    }
+    out_.Append('>');
+    if (firstElement(n)) {
+      newline();
+      return true;
+    }
+    // Character data, comments and the like without child elements stay on the line.
+    for (pugi::xml_node c = first; c; c = c.next_sibling()) writeInline(c);
+    writeEndTag(n);
+    newline();
+    return false;
+  }
+
+  // Walks the document's children and everything below them in document order, keeping only
+  // the open elements on an explicit stack so that very deep documents cannot exhaust the
+  // call stack.
+  void writeTree(const pugi::xml_document& doc) {
+    std::vector<pugi::xml_node> open;
+    pugi::xml_node n = doc.first_child();
+    while (true) {
+      if (!n) {
+        if (open.empty()) return;
+        n = open.back();
+        open.pop_back();
+        indent(open.size());
+        writeEndTag(n);
+        newline();
+        n = n.next_sibling();
+        continue;
+      }
+      bool declaration = open.empty() && n.type() == pugi::node_declaration;
+      if (!declaration && writeOpening(n, open.size())) {
+        open.push_back(n);
+        n = n.first_child();
+      } else {
+        n = n.next_sibling();
+      }
     }
   }
 
   bool readable_;
-  std::string out_;
+  OutputBuffer& out_;
+};
+
+// A temporary file in the folder of `target` that takes the target's place on Commit and is
+// removed when dropped uncommitted, so that a failed save leaves the target untouched.
+// Every failure is a SaveError naming the target and carrying the system's error number.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::filesystem::path& target) : target_(target) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string hiddenName = ".";
+    hiddenName += target.filename().string();
+    hiddenName += ".tmp-XXXXXX";
+    std::string pattern = (folder / hiddenName).string();
+    fd_ = mkstemp(pattern.data());
+    if (fd_ < 0) fail(errno);
+    path_ = std::move(pattern);
+  }
+
+  ~TemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(path_.c_str());
+  }
+
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  void Write(std::string_view data) {
+    while (!data.empty()) {
+      ssize_t written = ::write(fd_, data.data(), data.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        fail(errno);
+      }
+      data.remove_prefix(static_cast<std::size_t>(written));
+    }
+  }
+
+  void Commit() {
+    if (::fsync(fd_) != 0) fail(errno);
+    // Keep the permissions of the file being replaced; new files get the usual 0644.
+    struct stat existing {};
+    mode_t mode = ::stat(target_.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    ::fchmod(fd_, mode);
+    if (::close(std::exchange(fd_, -1)) != 0) fail(errno);
+    if (::rename(path_.c_str(), target_.c_str()) != 0) fail(errno);
+    committed_ = true;
+  }
+
+ private:
+  [[noreturn]] void fail(int error) const {
+    throw SaveError(target_.string() + ": " + std::strerror(error), error);
+  }
+
+  std::filesystem::path target_;
+  std::string path_;
+  int fd_ = -1;
+  bool committed_ = false;
 };
 
 }  // namespace
 
-std::string Document::ToString(Layout layout) const { return Writer(layout).Write(*doc_); }
+std::string Document::ToString(Layout layout) const {
+  std::string text;
+  OutputBuffer out(kStringBufferSize, [&text](std::string_view chunk) { text.append(chunk); });
+  Writer(layout, out).Write(*doc_);
+  out.Flush();
+  return text;
+}
 
 void Document::Save(const std::filesystem::path& file, Layout layout) const {
-  WriteFileAtomically(file, ToString(layout));
+  TemporaryFile temporary(file);
+  OutputBuffer out(kFileBufferSize,
+                   [&temporary](std::string_view chunk) { temporary.Write(chunk); });
+  Writer(layout, out).Write(*doc_);
+  out.Flush();
+  temporary.Commit();
 }
 
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view content) {
-  std::filesystem::path folder = file.parent_path();
-  if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
-  int fd = mkstemp(pattern.data());
-  if (fd < 0) {
-    int error = errno;
-    throw SaveError(file.string() + ": " + std::strerror(error), error);
-  }
-  auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(pattern.c_str());
-    throw SaveError(file.string() + ": " + std::strerror(error), error);
-  };
-  const char* data = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  if (::fsync(fd) != 0) fail(errno);
-  // Keep the permissions of the file being replaced; new files get the usual 0644.
-  struct stat existing {};
-  mode_t mode = ::stat(file.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  ::fchmod(fd, mode);
-  if (::close(fd) != 0) {
-    int error = errno;
-    ::unlink(pattern.c_str());
-    throw SaveError(file.string() + ": " + std::strerror(error), error);
-  }
-  if (::rename(pattern.c_str(), file.c_str()) != 0) {
-    int error = errno;
-    ::unlink(pattern.c_str());
-    throw SaveError(file.string() + ": " + std::strerror(error), error);
-  }
+  TemporaryFile temporary(file);
+  temporary.Write(content);
+  temporary.Commit();
 }
 
 }  // namespace tavelin::xml

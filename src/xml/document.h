@@ -153,7 +153,8 @@ class Document {
 
   std::string ToString(Layout layout = Layout::Readable) const;
   // Writes to a temporary file beside `file` and renames it over `file`, so a failed save
-  // leaves an existing file untouched. Throws SaveError.
+  // leaves an existing file untouched. The text goes out piece by piece as it is produced,
+  // never whole in memory, and is exactly what ToString returns. Throws SaveError.
   void Save(const std::filesystem::path& file, Layout layout = Layout::Readable) const;
 
   // Number of elements carrying a non-zero mark or operation number (for tests).

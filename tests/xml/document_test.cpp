@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using tavelin::xml::Document;
 using tavelin::xml::Layout;
 using tavelin::xml::Node;
@@ -142,6 +144,87 @@ TEST(XmlDocument, SetTextReplacesCharacterDataAndHashFollowsIdentity) {
   EXPECT_NE(doc->ToString(Layout::Compact).find("<r><v>12</v><w>3</w></r>"), std::string::npos);
   EXPECT_EQ(v.Hash(), doc->Root().Child(0).Hash());
   EXPECT_NE(v.Hash(), doc->Root().Child(1).Hash());
+}
+
+TEST(XmlDocument, EscapesOnlyWhatCannotStandForItself) {
+  struct Case {
+    const char* value;
+    const char* attributeWritten;
+    const char* textWritten;
+  };
+  const Case cases[] = {
+      {"plain Kunden 顧客", "plain Kunden 顧客", "plain Kunden 顧客"},
+      {"a<b>c&d", "a&lt;b&gt;c&amp;d", "a&lt;b&gt;c&amp;d"},
+      {"say \"hi\"", "say &quot;hi&quot;", "say \"hi\""},
+      {"tab\tline\nend\x1f", "tab&#9;line&#10;end&#31;", "tab\tline\nend\x1f"},
+      {"&&<<", "&amp;&amp;&lt;&lt;", "&amp;&amp;&lt;&lt;"},
+  };
+  for (const Case& c : cases) {
+    auto doc = Document::Parse("<r><e/></r>");
+    Node e = doc->Root().FirstChild();
+    e.SetAttribute("val", c.value);
+    e.SetText(c.value);
+    EXPECT_EQ(doc->ToString(Layout::Compact),
+              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><e val=\"") +
+                  c.attributeWritten + "\">" + c.textWritten + "</e></r>")
+        << c.value;
+  }
+}
+
+TEST(XmlDocument, ReadableLayoutPutsMixedContentOnLinesOfItsOwn) {
+  auto doc = Document::Parse(
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>lead<a/>tail<!--c-->"
+      "<v>1<!--n--><![CDATA[<raw>]]></v><w></w></r>");
+  EXPECT_EQ(doc->ToString(Layout::Readable),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+            "<r>\r\n"
+            "  lead\r\n"
+            "  <a/>\r\n"
+            "  tail\r\n"
+            "  <!--c-->\r\n"
+            "  <v>1<!--n--><![CDATA[<raw>]]></v>\r\n"
+            "  <w/>\r\n"
+            "</r>\r\n");
+}
+
+TEST(XmlDocument, ManyMarksSurviveDeletesAroundThemAndFollowCopies) {
+  auto doc = Document::Parse("<r/>");
+  Node root = doc->Root();
+  const int lineCount = 3000;
+  for (int i = 0; i < lineCount; ++i) {
+    Node line = root.AppendChild("Line");
+    line.SetMark(i + 1);
+    if (i % 2 == 0) line.AppendChild("Op").SetOperationNumber(i + 7);
+  }
+  std::vector<int> keptLines;
+  int i = 0;
+  for (Node line = root.FirstChild(); line; ++i) {
+    Node next = line.NextSibling();
+    if (i % 3 == 0)
+      line.Delete();
+    else
+      keptLines.push_back(i);
+    line = next;
+  }
+  auto expectMarks = [&](Node parent) {
+    ASSERT_EQ(parent.ChildCount(), static_cast<int>(keptLines.size()));
+    std::size_t k = 0;
+    for (Node line = parent.FirstChild(); line; line = line.NextSibling(), ++k) {
+      const int index = keptLines[k];
+      EXPECT_EQ(line.Mark(), index + 1);
+      EXPECT_EQ(line.FirstChild().OperationNumber(), index % 2 == 0 ? index + 7 : 0);
+    }
+  };
+  expectMarks(root);
+  const std::size_t annotated = doc->AnnotatedElementCount();
+  EXPECT_EQ(annotated, keptLines.size() + (keptLines.size() + 1) / 2);
+
+  auto other = Document::Parse("<x/>");
+  expectMarks(other->Root().AppendCopy(root));
+  EXPECT_EQ(other->AnnotatedElementCount(), annotated);
+
+  for (int j = 0; j < lineCount; ++j) EXPECT_EQ(root.AppendChild("Fresh").Mark(), 0);
+  EXPECT_EQ(doc->AnnotatedElementCount(), annotated);
 }
 
 }  // namespace
