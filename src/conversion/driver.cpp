@@ -1,5 +1,6 @@
 #include "conversion/driver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -118,13 +119,17 @@ void mergeProgramLog(ConversionRun& run) {
   run.ConversionLog.clear();
 }
 
-// The run's log, without its withdrawn entries, becomes the log shown. It is moved rather
-// than copied, so that a large project's log is not held twice at the end of the run.
+// The run's log, without its withdrawn entries, becomes the log shown. Entries are moved
+// one by one and each block of the run's log is freed once emptied, so that a large
+// project's log is not held twice at the end of the run.
 void finishRunLog(ConversionRun& run) {
-  std::erase_if(run.RunLog,
-                [](const TLogData& entry) { return entry.ChangeCode == kWithdrawnChangeCode; });
-  run.ConversionLog = std::move(run.RunLog);
-  run.RunLog.clear();
+  auto isWithdrawn = [](const TLogData& entry) { return entry.ChangeCode == kWithdrawnChangeCode; };
+  run.ConversionLog.clear();
+  run.ConversionLog.reserve(run.RunLog.size() -
+                            std::count_if(run.RunLog.begin(), run.RunLog.end(), isWithdrawn));
+  for (; !run.RunLog.empty(); run.RunLog.pop_front())
+    if (!isWithdrawn(run.RunLog.front()))
+      run.ConversionLog.push_back(std::move(run.RunLog.front()));
 }
 
 struct ConvertRange {

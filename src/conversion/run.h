@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -63,7 +64,9 @@ struct ConversionRun {
 
   // The log.
   std::vector<TLogData> ConversionLog;
-  std::vector<TLogData> RunLog;
+  // Grows by one program's entries at a time over a whole project: a deque grows without
+  // moving what it holds, so the log is never held twice while it grows.
+  std::deque<TLogData> RunLog;
   std::vector<TLogData_ViewBy> ProgramStatusList;
 
   // Per-program lists of the refinement passes.
