@@ -60,16 +60,20 @@ std::vector<IfBlock> analyseBlocks(const std::vector<xml::Node>& lines) {
   std::vector<std::size_t> open;
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
     xml::Node line = lines[i];
-    if (IsIfLine(line)) {
+    // The kind is asked once: a task with many such blocks is walked once per block.
+    const std::string_view kind = OperationKind(line);
+    const std::string_view blockType =
+        kind == kBlock ? OperationOf(line).Attribute(kType) : std::string_view();
+    if (kind == kBlock && blockType == kBlockIf) {
       open.push_back(blocks.size());
       blocks.push_back(IfBlock{i, -1, false, false, {}});
     } else if (open.empty()) {
       continue;
-    } else if (IsElseLine(line)) {
+    } else if (kind == kBlock && blockType == kBlockElse) {
       blocks[open.back()].elseLines.push_back(i);
-    } else if (IsMarkedControlSelect(line)) {
+    } else if (kind == kSelect && line.Mark() == kControlSelectMark) {
       blocks[open.back()].enclosesSelect = true;
-    } else if (IsKind(line, kEndBlock)) {
+    } else if (kind == kEndBlock) {
       IfBlock& closed = blocks[open.back()];
       closed.end = i;
       open.pop_back();
