@@ -61,19 +61,17 @@ std::vector<IfBlock> analyseBlocks(const std::vector<xml::Node>& lines) {
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
     xml::Node line = lines[i];
     // The kind is asked once: a task with many such blocks is walked once per block.
-    const std::string_view kind = OperationKind(line);
-    const std::string_view blockType =
-        kind == kBlock ? OperationOf(line).Attribute(kType) : std::string_view();
-    if (kind == kBlock && blockType == kBlockIf) {
+    const BlockLineKind kind = BlockLineKindOf(line);
+    if (kind == BlockLineKind::If) {
       open.push_back(blocks.size());
       blocks.push_back(IfBlock{i, -1, false, false, {}});
     } else if (open.empty()) {
       continue;
-    } else if (kind == kBlock && blockType == kBlockElse) {
+    } else if (kind == BlockLineKind::Else) {
       blocks[open.back()].elseLines.push_back(i);
-    } else if (kind == kSelect && line.Mark() == kControlSelectMark) {
+    } else if (kind == BlockLineKind::Select && line.Mark() == kControlSelectMark) {
       blocks[open.back()].enclosesSelect = true;
-    } else if (kind == kEndBlock) {
+    } else if (kind == BlockLineKind::EndBlock) {
       IfBlock& closed = blocks[open.back()];
       closed.end = i;
       open.pop_back();
