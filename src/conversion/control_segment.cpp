@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "conversion/block_shape.h"
@@ -28,9 +29,11 @@ constexpr std::string_view kRemarkTypeOfComment = "2";
 
 // One line of the segment.
 struct TLogicToConvert {
-  int OperationNumber = 0;
   xml::Node Line;
-  std::string OperationName;
+  std::string_view OperationName;
+  // The values of the operation's Modifier and Direction, read once.
+  std::string_view Modifier;
+  std::string_view Direction;
   bool Removed = false;
   std::string ForwardDirection;
   std::string BackwardDirection;
@@ -74,6 +77,21 @@ std::string_view operationChildVal(xml::Node line, std::string_view child) {
   return ChildVal(OperationOf(line), child);
 }
 
+// The `val` of the operation's first Modifier and first Direction child, in one walk.
+void readModifierAndDirection(TLogicToConvert& entry) {
+  xml::Node modifier, direction;
+  for (xml::Node child = OperationOf(entry.Line).FirstChild(); child && !(modifier && direction);
+       child = child.NextSibling()) {
+    const std::string_view name = child.Name();
+    if (!modifier && EqualsIgnoreCase(name, "Modifier"))
+      modifier = child;
+    else if (!direction && EqualsIgnoreCase(name, "Direction"))
+      direction = child;
+  }
+  entry.Modifier = modifier.Attribute(kVal);
+  entry.Direction = direction.Attribute(kVal);
+}
+
 bool isActive(const TLogicToConvert& entry) {
   return !entry.Removed && !entry.ZoomAfter && !entry.ZoomBefore;
 }
@@ -105,14 +123,14 @@ void buildEntries(Segment& seg) {
   for (std::size_t i = 0; i < seg.Lines.size(); ++i) {
     TLogicToConvert& entry = seg.Entries[i];
     entry.Line = seg.Lines[i];
-    entry.OperationNumber = entry.Line.OperationNumber();
-    entry.OperationName = std::string(OperationKind(entry.Line));
+    entry.OperationName = OperationKind(entry.Line);
+    readModifierAndDirection(entry);
   }
 }
 
 void logUnreachable(Segment& seg, int index) {
   const TLogicToConvert& entry = seg.Entries[index];
-  LogUnreachableOperationRemoved(seg.Run, entry.OperationNumber, entry.OperationName);
+  LogUnreachableOperationRemoved(seg.Run, entry.Line.OperationNumber(), entry.OperationName);
 }
 
 // --- Zoom operations.
@@ -134,8 +152,8 @@ void removeRange(Segment& seg, int from, int to) {
 // neither can what it encloses. Else and END_BLK lines follow their If, so that what is
 // copied into the Zoom handler is always whole blocks.
 bool runsOnZoom(const Segment& seg, int index) {
-  const std::string_view modifier = operationChildVal(seg.Lines[index], "Modifier");
-  const std::string_view direction = operationChildVal(seg.Lines[index], "Direction");
+  const std::string_view modifier = seg.Entries[index].Modifier;
+  const std::string_view direction = seg.Entries[index].Direction;
   return modifier != kForward && !isZoomModifier(modifier) && direction != kBackward;
 }
 
@@ -167,7 +185,7 @@ void markZoomOperations(Segment& seg) {
     const LineKind kind = seg.Shape.Kinds[k];
     // Else and END_BLK lines belong to their If; a line removed with its block is done.
     if (entry.Removed || kind == LineKind::Else || kind == LineKind::EndBlock) continue;
-    const std::string_view modifier = operationChildVal(entry.Line, "Modifier");
+    const std::string_view modifier = entry.Modifier;
     if (!isZoomModifier(modifier)) continue;
     const bool reachable =
         !(modifier == kZoomBefore && IsBlank(seg.NextName)) && onlyRemarksBeside(seg, modifier, k);
@@ -195,7 +213,7 @@ void scanVerifyErrors(Segment& seg) {
   if (seg.Verify.LastIndex < 0) return;
   TLogicToConvert& last = seg.Entries[seg.Verify.LastIndex];
   last.IsLastVerifyError = true;
-  std::string v(operationChildVal(last.Line, "Direction"));
+  std::string v(last.Direction);
   if (v == kCombined) {
     if (!seg.Run.CombineBackward)
       v = kForward;
@@ -274,7 +292,7 @@ void assignDirections(Segment& seg) {
       if (kind == LineKind::EndBlock) openIfs.pop_back();
       continue;
     }
-    const std::string_view d = operationChildVal(entry.Line, "Direction");
+    const std::string_view d = entry.Direction;
     if (kind == LineKind::If && d == kCombined)
       setDirections(entry, {"F", "B"});
     else if (seg.Verify.RuleApplies)
@@ -397,60 +415,105 @@ void copyForward(Segment& seg, const TLogicToConvert& entry) {
   adjustCopiedOperation(seg, copy, entry.ForwardDirection, entry.IsVerifyError);
 }
 
-// An open block of the backward handler: its start (the If, or its latest Else), the lines
-// inserted since that start, and all lines inserted inside the block.
-struct OpenBackwardBlock {
-  int Start = 0;
-  int SinceStart = 0;
-  int Total = 0;
+// The backward copies of a segment in the order they take at the top of the backward
+// handler. The order is worked out on a list of the copies, where each goes in next to a
+// known neighbour, and the copies are made once it is final: inserting into the handler by
+// position would walk the handler for every line.
+class BackwardOrder {
+ public:
+  struct Copy {
+    xml::Node Source;
+    const TLogicToConvert* Entry;  // the operation to adjust; nothing for an attached remark
+  };
+
+  // Each line goes to the top of its level, while If, Else and END_BLK lines keep enclosing
+  // the lines they enclosed.
+  void Add(const TLogicToConvert& entry, LineKind kind, const std::vector<TLogicToConvert>& all) {
+    const bool closesPart = kind == LineKind::Else || kind == LineKind::EndBlock;
+    // A closing line and its remarks go after everything the part received; other lines go
+    // first in their part, their remarks before them.
+    int line;
+    if (closesPart && !open_.empty()) {
+      line = insertBefore(open_.back().Follower, {entry.Line, &entry});
+      for (auto remark = entry.AttachedRemarks.rbegin(); remark != entry.AttachedRemarks.rend();
+           ++remark)
+        insertBefore(open_.back().Follower, {all[*remark].Line, nullptr});
+    } else {
+      const int anchor = open_.empty() ? kHead : open_.back().Anchor;
+      line = insertAfter(anchor, {entry.Line, &entry});
+      for (auto remark = entry.AttachedRemarks.rbegin(); remark != entry.AttachedRemarks.rend();
+           ++remark)
+        insertAfter(anchor, {all[*remark].Line, nullptr});
+    }
+    if (kind == LineKind::If) {
+      open_.push_back({line, next_[line]});
+    } else if (kind == LineKind::Else && !open_.empty()) {
+      open_.back() = {line, next_[line]};
+    } else if (kind == LineKind::EndBlock && !open_.empty()) {
+      open_.pop_back();
+    }
+  }
+
+  // The copies from the last to the first.
+  template <typename Visit>
+  void ForEachFromTheLast(Visit visit) const {
+    std::vector<int> order;
+    order.reserve(copies_.size());
+    for (int at = next_[kHead]; at != kEnd; at = next_[at]) order.push_back(at);
+    for (auto at = order.rbegin(); at != order.rend(); ++at) visit(copies_[*at]);
+  }
+  int Count() const { return static_cast<int>(copies_.size()) - 1; }
+
+ private:
+  static constexpr int kHead = 0;
+  static constexpr int kEnd = -1;
+
+  // A part of an open block: the line that starts it (If or Else) and the line that followed
+  // that line when the part started, which stays after everything the part receives.
+  struct OpenPart {
+    int Anchor;
+    int Follower;
+  };
+
+  int insertAfter(int at, Copy copy) {
+    const int made = static_cast<int>(copies_.size());
+    copies_.push_back(copy);
+    next_.push_back(next_[at]);
+    previous_.push_back(at);
+    if (next_[at] == kEnd)
+      last_ = made;
+    else
+      previous_[next_[at]] = made;
+    next_[at] = made;
+    return made;
+  }
+  int insertBefore(int follower, Copy copy) {
+    return insertAfter(follower == kEnd ? last_ : previous_[follower], copy);
+  }
+
+  std::vector<Copy> copies_{Copy{}};  // index 0 is the head of the list
+  std::vector<int> next_{kEnd};
+  std::vector<int> previous_{kEnd};
+  int last_ = kHead;
+  std::vector<OpenPart> open_;
 };
 
-// The backward handler shows the segment mirrored: each line goes to the top of its level,
-// while If, Else and END_BLK lines keep enclosing the lines they enclosed.
-void copyBackward(Segment& seg, const TLogicToConvert& entry, LineKind kind,
-                  std::vector<OpenBackwardBlock>& open) {
-  const bool closesPart = kind == LineKind::Else || kind == LineKind::EndBlock;
-  auto insertionIndex = [&]() {
-    if (open.empty()) return 0;
-    const OpenBackwardBlock& top = open.back();
-    return closesPart ? top.Start + top.SinceStart + 1 : top.Start + 1;
-  };
-  auto insert = [&](xml::Node line) {
-    const int index = insertionIndex();
-    xml::Node copy = seg.BackwardLines.InsertCopy(index, line);
-    ++seg.BackwardInserted;
-    if (!open.empty()) ++open.back().SinceStart, ++open.back().Total;
-    return std::pair{copy, index};
-  };
-  auto [copy, position] = insert(entry.Line);
-  for (auto remark = entry.AttachedRemarks.rbegin(); remark != entry.AttachedRemarks.rend();
-       ++remark) {
-    const int index = insert(seg.Entries[*remark].Line).second;
-    if (index <= position) ++position;
-  }
-  adjustCopiedOperation(seg, copy, entry.BackwardDirection, entry.IsVerifyError);
-  if (kind == LineKind::If) {
-    open.push_back({position, 0, 0});
-  } else if (kind == LineKind::Else && !open.empty()) {
-    open.back().Start = position;
-    open.back().SinceStart = 0;
-  } else if (kind == LineKind::EndBlock && !open.empty()) {
-    const int inside = open.back().Total;
-    open.pop_back();
-    // The lines of a closed block count for the block around it, Else parts included.
-    if (!open.empty()) open.back().SinceStart += inside, open.back().Total += inside;
-  }
-}
-
 void copyIntoVerificationHandlers(Segment& seg) {
-  std::vector<OpenBackwardBlock> open;
+  BackwardOrder backward;
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
     const TLogicToConvert& entry = seg.Entries[i];
     if (!isActive(entry)) continue;
     if (!entry.ForwardDirection.empty() && seg.ForwardLines) copyForward(seg, entry);
     if (!entry.BackwardDirection.empty() && seg.BackwardLines)
-      copyBackward(seg, entry, seg.Shape.Kinds[i], open);
+      backward.Add(entry, seg.Shape.Kinds[i], seg.Entries);
   }
+  // Each put at the top, from the last to the first, they end up in the order of the list.
+  backward.ForEachFromTheLast([&](const BackwardOrder::Copy& copy) {
+    xml::Node made = seg.BackwardLines.InsertCopy(0, copy.Source);
+    if (copy.Entry)
+      adjustCopiedOperation(seg, made, copy.Entry->BackwardDirection, copy.Entry->IsVerifyError);
+  });
+  seg.BackwardInserted = backward.Count();
 }
 
 // --- Zoom handlers.
@@ -607,6 +670,14 @@ void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
                               HandlerFinder& handlers, const std::string& nextName,
                               const std::string& currentName,
                               const std::vector<xml::Node>& segmentLines) {
+  DistributeControlSegment(run, programNo, taskNo, handlers, nextName, currentName, segmentLines,
+                           ShapeOfLines(segmentLines));
+}
+
+void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
+                              HandlerFinder& handlers, const std::string& nextName,
+                              const std::string& currentName,
+                              const std::vector<xml::Node>& segmentLines, BlockShape shape) {
   Segment seg{.Run = run,
               .ProgramNo = programNo,
               .TaskNo = taskNo,
@@ -614,7 +685,7 @@ void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
               .NextName = nextName,
               .CurrentName = currentName,
               .Lines = segmentLines,
-              .Shape = ShapeOfLines(segmentLines)};
+              .Shape = std::move(shape)};
   // Blocks are copied only whole; a segment whose blocks do not open and close inside it
   // is left alone (the Record Main conversion reports such tasks as too complex).
   if (!seg.Shape.WellFormed) return;

@@ -1,6 +1,7 @@
 #include "conversion/record_main.h"
 
 #include <string_view>
+#include <utility>
 
 #include "conversion/block_shape.h"
 #include "conversion/operations_before_first_control.h"
@@ -19,6 +20,7 @@ struct SegmentCut {
   std::string CurrentName;
   std::string NextName;
   std::vector<xml::Node> Lines;
+  BlockShape Shape = {};
 };
 
 // The Record Main cut at its control selects.
@@ -55,8 +57,8 @@ bool isSingleBlankRemark(const std::vector<xml::Node>& lines) {
 
 // The control name of a control select line, or nothing when the line is none.
 bool controlSelectName(const ConversionRun& run, int programNo, int taskNo, xml::Node line,
-                       std::string& name) {
-  if (OperationKind(line) != kSelect) return false;
+                       std::string_view kind, std::string& name) {
+  if (kind != kSelect) return false;
   xml::Node select = OperationOf(line);
   const int fieldId = ParseInt32(select.Attribute("FieldID"));
   const std::string_view variable = select.Attribute("Name");
@@ -77,7 +79,8 @@ RecordMainCut cutAtControlSelects(const ConversionRun& run, int programNo, int t
   SegmentCut segment;
   std::string name;
   for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
-    if (controlSelectName(run, programNo, taskNo, line, name)) {
+    const std::string_view kind = OperationKind(line);
+    if (controlSelectName(run, programNo, taskNo, line, kind, name)) {
       if (cut.HasControlSelect) {
         segment.NextName = name;
         closeSegment(cut, segment);
@@ -86,7 +89,6 @@ RecordMainCut cutAtControlSelects(const ConversionRun& run, int programNo, int t
       segment = SegmentCut{name, "", {}};
       continue;
     }
-    const std::string_view kind = OperationKind(line);
     if (!cut.HasControlSelect) {
       cut.LinesBeforeFirstControl.push_back(line);
       if (!isPassedBeforeFirstControl(kind)) cut.OperationsBeforeFirstControl = true;
@@ -99,13 +101,15 @@ RecordMainCut cutAtControlSelects(const ConversionRun& run, int programNo, int t
 }
 
 // Blocks move into handlers only whole: an If whose END_BLK lies beyond a control select
-// cannot be cut apart without changing what the lines mean.
-bool blocksStayWhole(const RecordMainCut& cut) {
+// cannot be cut apart without changing what the lines mean. Keeps each segment's shape.
+bool blocksStayWhole(RecordMainCut& cut) {
   if (cut.HasControlSelect && cut.OperationsBeforeFirstControl &&
       !ShapeOfLines(cut.LinesBeforeFirstControl).WellFormed)
     return false;
-  for (const SegmentCut& segment : cut.Segments)
-    if (!ShapeOfLines(segment.Lines).WellFormed) return false;
+  for (SegmentCut& segment : cut.Segments) {
+    segment.Shape = ShapeOfLines(segment.Lines);
+    if (!segment.Shape.WellFormed) return false;
+  }
   return true;
 }
 
@@ -129,9 +133,9 @@ void ConvertRecordMain(ConversionRun& run, int programNo, int taskNo, xml::Node 
   if (cut.OperationsBeforeFirstControl)
     ConvertOperationsBeforeFirstControl(run, programNo, taskNo, taskLogic);
   HandlerFinder handlers(taskLogic);
-  for (const SegmentCut& segment : cut.Segments)
+  for (SegmentCut& segment : cut.Segments)
     DistributeControlSegment(run, programNo, taskNo, handlers, segment.NextName,
-                             segment.CurrentName, segment.Lines);
+                             segment.CurrentName, segment.Lines, std::move(segment.Shape));
   DeleteLevelMUnit(taskLogic);
 }
 

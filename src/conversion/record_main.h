@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/block_shape.h"
 #include "conversion/handlers.h"
 #include "conversion/run.h"
 #include "xml/document.h"
@@ -27,6 +28,12 @@ void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
                               HandlerFinder& handlers, const std::string& nextName,
                               const std::string& currentName,
                               const std::vector<xml::Node>& segmentLines);
+
+// The same, with the block shape of the segment's lines already worked out.
+void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
+                              HandlerFinder& handlers, const std::string& nextName,
+                              const std::string& currentName,
+                              const std::vector<xml::Node>& segmentLines, BlockShape shape);
 
 // Pass 11: ConvertRecordMain on one work item.
 void RecordMainConversionPass(ConversionRun& run, TaskWorkItem& item);

@@ -332,10 +332,11 @@ namespace {
 // A selection sort that swaps, exactly as the original's: at each position k the first
 // entry at k or later with the smallest key is swapped into k. Equal entries therefore end
 // in the order these swaps give them, not in their written order. A tree of minima keeps
-// each selection logarithmic, so large logs sort in n log n.
+// each selection logarithmic, so large logs sort in n log n. The keys are sorted together
+// with `order`, the entries' positions, so that the large entries move only once.
 template <typename Key>
-void swappingSelectionSort(std::vector<TLogData>& log, Key key) {
-  const std::size_t n = log.size();
+void swappingSelectionSort(std::vector<Key>& keys, std::vector<std::size_t>& order) {
+  const std::size_t n = keys.size();
   if (n < 2) return;
   std::size_t size = 1;
   while (size < n) size <<= 1;
@@ -344,7 +345,8 @@ void swappingSelectionSort(std::vector<TLogData>& log, Key key) {
   auto better = [&](std::size_t a, std::size_t b) {
     if (a == kNone) return b;
     if (b == kNone) return a;
-    auto ka = key(log[a]), kb = key(log[b]);
+    const Key& ka = keys[a];
+    const Key& kb = keys[b];
     if (kb < ka) return b;
     if (ka < kb) return a;
     return a < b ? a : b;
@@ -368,7 +370,8 @@ void swappingSelectionSort(std::vector<TLogData>& log, Key key) {
   for (std::size_t k = 0; k + 1 < n; ++k) {
     std::size_t j = firstMinimumFrom(k);
     if (j == k || j == kNone) continue;
-    std::swap(log[k], log[j]);
+    std::swap(keys[k], keys[j]);
+    std::swap(order[k], order[j]);
     update(k);
     update(j);
   }
@@ -377,12 +380,25 @@ void swappingSelectionSort(std::vector<TLogData>& log, Key key) {
 }  // namespace
 
 void SortConversionLog(std::vector<TLogData>& log) {
-  swappingSelectionSort(log, [](const TLogData& e) { return e.ProgramNumber; });
+  const std::size_t n = log.size();
+  std::vector<std::size_t> order(n);
+  std::vector<int> programs(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    order[i] = i;
+    programs[i] = log[i].ProgramNumber;
+  }
+  swappingSelectionSort(programs, order);
   // After the first pass the entries of one program stand together and every later entry
   // has a program number at least as large, so the smallest (program, task) from k on is
   // the smallest task among the entries of k's program.
-  swappingSelectionSort(
-      log, [](const TLogData& e) { return std::pair<int, int>(e.ProgramNumber, e.TaskNumber); });
+  std::vector<std::pair<int, int>> tasks(n);
+  for (std::size_t i = 0; i < n; ++i)
+    tasks[i] = {log[order[i]].ProgramNumber, log[order[i]].TaskNumber};
+  swappingSelectionSort(tasks, order);
+  std::vector<TLogData> sorted;
+  sorted.reserve(n);
+  for (std::size_t from : order) sorted.push_back(std::move(log[from]));
+  log = std::move(sorted);
 }
 
 }  // namespace tavelin

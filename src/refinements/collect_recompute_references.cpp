@@ -64,14 +64,18 @@ void CollectRecomputeReferences(ConversionRun& run, TaskWorkItem& item) {
   entry.TaskNo = item.TaskNo;
   if (!item.TaskLogic) return;
 
-  std::vector<xml::Node> recordMainLines = CollectLines(GetRecordMainLogicLines(item.TaskLogic));
+  // Most tasks have no recompute information: their Record Main is not walked.
+  std::vector<xml::Node> recordMainLines;
   xml::Node task = item.TaskLogic.Parent();
   for (xml::Node child = task.FirstChild(); child; child = child.NextSibling()) {
     if (!EqualsIgnoreCase(child.Name(), kRecomputeInfo)) continue;
-    if (!entry.Info) entry.Info = child;
+    if (!entry.Info) {
+      entry.Info = child;
+      recordMainLines = CollectLines(GetRecordMainLogicLines(item.TaskLogic));
+    }
     collectReferences(child, recordMainLines, entry.References);
   }
-  markUsedReferences(recordMainLines, entry.References);
+  if (!entry.References.empty()) markUsedReferences(recordMainLines, entry.References);
 }
 
 }  // namespace tavelin

@@ -60,16 +60,18 @@ std::vector<IfBlock> analyseBlocks(const std::vector<xml::Node>& lines) {
   std::vector<std::size_t> open;
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
     xml::Node line = lines[i];
-    if (IsIfLine(line)) {
+    // The kind is asked once: a task with many such blocks is walked once per block.
+    const BlockLineKind kind = BlockLineKindOf(line);
+    if (kind == BlockLineKind::If) {
       open.push_back(blocks.size());
       blocks.push_back(IfBlock{i, -1, false, false, {}});
     } else if (open.empty()) {
       continue;
-    } else if (IsElseLine(line)) {
+    } else if (kind == BlockLineKind::Else) {
       blocks[open.back()].elseLines.push_back(i);
-    } else if (IsMarkedControlSelect(line)) {
+    } else if (kind == BlockLineKind::Select && line.Mark() == kControlSelectMark) {
       blocks[open.back()].enclosesSelect = true;
-    } else if (IsKind(line, kEndBlock)) {
+    } else if (kind == BlockLineKind::EndBlock) {
       IfBlock& closed = blocks[open.back()];
       closed.end = i;
       open.pop_back();

@@ -138,15 +138,16 @@ std::vector<TBlock> collectBlocksAroundSelects(const std::vector<xml::Node>& lin
   std::vector<TBlock> found;
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
     xml::Node line = lines[i];
-    if (IsIfLine(line)) {
+    const BlockLineKind kind = BlockLineKindOf(line);
+    if (kind == BlockLineKind::If) {
       open.push_back({{i, {}}, false});
     } else if (open.empty()) {
       continue;
-    } else if (IsElseLine(line)) {
+    } else if (kind == BlockLineKind::Else) {
       open.back().block.ElseLines.push_back(i);
-    } else if (IsMarkedControlSelect(line)) {
+    } else if (kind == BlockLineKind::Select && line.Mark() == kControlSelectMark) {
       open.back().holdsSelect = true;
-    } else if (IsKind(line, kEndBlock)) {
+    } else if (kind == BlockLineKind::EndBlock) {
       if (open.back().holdsSelect && !open.back().block.ElseLines.empty())
         found.push_back(std::move(open.back().block));
       open.pop_back();

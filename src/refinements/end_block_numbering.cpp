@@ -34,11 +34,12 @@ std::vector<TBlockLine2> collectBlockLines(xml::Node taskLogic) {
     for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
       ++lineNumber;
       xml::Node operation = line.FirstChild();
-      if (operation.Name() == "BLOCK") {
+      const std::string_view kind = operation.Name();
+      if (kind == "BLOCK") {
         std::string type(operation.Attribute("Type"));
         if (type == "I") ++depth;
         blockLines.push_back({depth, lineNumber, type, operation});
-      } else if (operation.Name() == "END_BLK") {
+      } else if (kind == "END_BLK") {
         blockLines.push_back({depth, lineNumber, "N", operation});
         --depth;
       }

@@ -11,24 +11,56 @@ namespace {
 
 constexpr int kMaxSweeps = 100;
 
-bool isDataLine(xml::Node line) {
-  std::string_view kind = OperationKind(line);
-  return kind == kSelect || kind == "LNK" || kind == "END_LINK" || kind == kRemark;
+// What a line is to this pass, asked once: the sweeps walk the same lines many times and
+// nothing here changes a line's operation.
+enum class LineClass { If, Else, OtherBlock, EndBlock, Data, Other };
+
+LineClass classOf(xml::Node line) {
+  const std::string_view kind = OperationKind(line);
+  if (kind == kBlock) {
+    const std::string_view type = OperationOf(line).Attribute(kType);
+    if (type == kBlockIf) return LineClass::If;
+    return type == kBlockElse ? LineClass::Else : LineClass::OtherBlock;
+  }
+  if (kind == kEndBlock) return LineClass::EndBlock;
+  if (kind == kSelect || kind == "LNK" || kind == "END_LINK" || kind == kRemark)
+    return LineClass::Data;
+  return LineClass::Other;
 }
+
+bool isBlock(LineClass lineClass) {
+  return lineClass == LineClass::If || lineClass == LineClass::Else ||
+         lineClass == LineClass::OtherBlock;
+}
+
+// The lines of one unit, kept from sweep to sweep with the deleted ones taken out.
+struct UnitLines {
+  std::vector<xml::Node> Nodes;
+  std::vector<LineClass> Classes;
+  // A unit where a sweep changed nothing is settled: later sweeps would find it so again.
+  bool Settled = false;
+
+  explicit UnitLines(xml::Node logicLines) {
+    for (xml::Node line = logicLines.FirstChild(); line; line = line.NextSibling()) {
+      Nodes.push_back(line);
+      Classes.push_back(classOf(line));
+    }
+  }
+  int size() const { return static_cast<int>(Nodes.size()); }
+};
 
 // For every BLOCK line, the position of the END_BLK that closes it (as FindMatchingEndBlock
 // finds it), or -1; for other lines -1. One walk with a stack of the blocks waiting for
 // their end: an If opens a level, any other BLOCK waits on the innermost open level.
-std::vector<int> findBlockEnds(const std::vector<xml::Node>& lines) {
-  std::vector<int> ends(lines.size(), -1);
+std::vector<int> findBlockEnds(const UnitLines& lines) {
+  std::vector<int> ends(lines.Nodes.size(), -1);
   std::vector<std::vector<int>> waiting(1);  // level 0: blocks outside every open If
-  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-    xml::Node line = lines[i];
-    std::string_view kind = OperationKind(line);
-    if (kind == kBlock) {
-      if (OperationOf(line).Attribute(kType) == kBlockIf) waiting.emplace_back();
+  for (int i = 0; i < lines.size(); ++i) {
+    const LineClass lineClass = lines.Classes[i];
+    if (isBlock(lineClass)) {
+      if (lineClass == LineClass::If) waiting.emplace_back();
       waiting.back().push_back(i);
-    } else if (kind == kEndBlock) {
+    } else if (lineClass == LineClass::EndBlock) {
       for (int block : waiting.back()) ends[block] = i;
       if (waiting.size() > 1)
         waiting.pop_back();
@@ -39,68 +71,83 @@ std::vector<int> findBlockEnds(const std::vector<xml::Node>& lines) {
   return ends;
 }
 
-std::vector<xml::Node> linesOf(xml::Node logicLines) {
-  std::vector<xml::Node> lines;
-  for (xml::Node line = logicLines.FirstChild(); line; line = line.NextSibling())
-    lines.push_back(line);
-  return lines;
-}
-
-// An Else line is never taken away on its own: its lines would join the If part.
-bool isElseLine(xml::Node line) {
-  return OperationOf(line).Attribute(kType) == kBlockElse;
-}
-
-// Marks the needless blocks of one unit; true when it marked any. A block is needless when
-// every line strictly inside it is a data line (so an Else part or a nested If keeps it).
-bool markNeedlessBlocks(std::vector<xml::Node>& lines) {
+// Marks the needless blocks of one unit in `marked`; true when it marked any. A block is
+// needless when every line strictly inside it is a data line (so an Else part or a nested
+// If keeps it). An Else line is never taken away on its own: its lines would join the If
+// part.
+bool markNeedlessBlocks(const UnitLines& lines, std::vector<char>& marked) {
   const std::vector<int> ends = findBlockEnds(lines);
   // otherLinesBefore[i]: lines before i that are not data lines.
-  std::vector<int> otherLinesBefore(lines.size() + 1, 0);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    otherLinesBefore[i + 1] = otherLinesBefore[i] + (isDataLine(lines[i]) ? 0 : 1);
+  std::vector<int> otherLinesBefore(lines.Nodes.size() + 1, 0);
+  for (int i = 0; i < lines.size(); ++i)
+    otherLinesBefore[i + 1] = otherLinesBefore[i] + (lines.Classes[i] == LineClass::Data ? 0 : 1);
 
-  bool marked = false;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (ends[i] < 0 || isElseLine(lines[i])) continue;
+  marked.assign(lines.Nodes.size(), 0);
+  bool any = false;
+  for (int i = 0; i < lines.size(); ++i) {
+    if (ends[i] < 0 || lines.Classes[i] == LineClass::Else) continue;
     const int end = ends[i];
     if (otherLinesBefore[end] - otherLinesBefore[i + 1] != 0) continue;
-    lines[i].SetMark(kDeleteMark);
-    if (OperationOf(lines[i]).Attribute(kType) == kBlockIf) lines[end].SetMark(kDeleteMark);
-    marked = true;
+    marked[i] = 1;
+    if (lines.Classes[i] == LineClass::If) marked[end] = 1;
+    any = true;
   }
-  return marked;
+  return any;
 }
 
-// Deletes the marked lines from the last to the first; true when it deleted any.
-bool deleteMarkedLines(ConversionRun& run, std::vector<xml::Node>& lines) {
+// Deletes the marked lines, and on the first sweep the lines an earlier pass left with the
+// delete mark, from the last to the first; true when it deleted any.
+bool deleteMarkedLines(ConversionRun& run, UnitLines& lines, const std::vector<char>& marked,
+                       bool firstSweep) {
   bool deleted = false;
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    xml::Node line = *it;
-    if (line.Mark() != kDeleteMark) continue;
-    if (OperationKind(line) == kBlock && line.OperationNumber() > 0)
+  for (int i = lines.size() - 1; i >= 0; --i) {
+    xml::Node line = lines.Nodes[i];
+    if (!marked[i] && !(firstSweep && line.Mark() == kDeleteMark)) continue;
+    if (isBlock(lines.Classes[i]) && line.OperationNumber() > 0)
       LogOperationRemoved(run, line.OperationNumber(), kBlock);
     line.Delete();
+    lines.Nodes[i] = xml::Node();
     deleted = true;
   }
-  return deleted;
+  if (!deleted) return false;
+  int kept = 0;
+  for (int i = 0; i < lines.size(); ++i) {
+    if (!lines.Nodes[i]) continue;
+    lines.Nodes[kept] = lines.Nodes[i];
+    lines.Classes[kept] = lines.Classes[i];
+    ++kept;
+  }
+  lines.Nodes.resize(kept);
+  lines.Classes.resize(kept);
+  return true;
+}
+
+std::vector<UnitLines> linesOfUnits(xml::Node taskLogic) {
+  std::vector<UnitLines> units;
+  for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling()) {
+    if (unit.Name() != kLogicUnit) continue;
+    if (xml::Node logicLines = unit.FirstChildByName(kLogicLines)) units.emplace_back(logicLines);
+  }
+  return units;
 }
 
 }  // namespace
 
 void RemoveNeedlessBlocks(ConversionRun& run, TaskWorkItem& item) {
+  std::vector<UnitLines> units = linesOfUnits(item.TaskLogic);
+  std::vector<char> marked;
   bool anyDeleted = false;
   bool markedInSweep = true;
   // A block nested in a needless-looking one goes first; its parent follows a sweep later.
   for (int sweep = 0; sweep < kMaxSweeps && markedInSweep; ++sweep) {
     markedInSweep = false;
-    for (xml::Node unit = item.TaskLogic.FirstChild(); unit; unit = unit.NextSibling()) {
-      if (unit.Name() != kLogicUnit) continue;
-      xml::Node logicLines = unit.FirstChildByName(kLogicLines);
-      if (!logicLines) continue;
-      std::vector<xml::Node> lines = linesOf(logicLines);
-      if (markNeedlessBlocks(lines)) markedInSweep = true;
-      if (deleteMarkedLines(run, lines)) anyDeleted = true;
+    for (UnitLines& lines : units) {
+      if (lines.Settled) continue;
+      const bool markedHere = markNeedlessBlocks(lines, marked);
+      const bool deletedHere = deleteMarkedLines(run, lines, marked, sweep == 0);
+      markedInSweep = markedInSweep || markedHere;
+      anyDeleted = anyDeleted || deletedHere;
+      lines.Settled = !markedHere && !deletedHere;
     }
   }
   if (anyDeleted) run.ProgramChanged = true;

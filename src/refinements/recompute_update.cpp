@@ -11,22 +11,29 @@ namespace {
 
 using LinePositions = std::unordered_map<xml::Node, int, xml::NodeHash>;
 
-// 1-based positions of the current Record Main lines.
-LinePositions recordMainPositions(xml::Node taskLogic) {
+// The 1-based positions of the lines that `references` name among the current Record Main
+// lines; a line no longer there (deleted) keeps position 0. Only the named lines are kept,
+// so a large Record Main costs one walk and no table of all its lines.
+LinePositions positionsOfNamedLines(xml::Node taskLogic,
+                                    const std::vector<TRecompute_Reference>& references) {
   LinePositions positions;
+  for (const TRecompute_Reference& reference : references)
+    if (reference.Used) positions.emplace(reference.Line, 0);
+  if (positions.empty()) return positions;
   int position = 0;
   for (xml::Node line = GetRecordMainLogicLines(taskLogic).FirstChild(); line;
-       line = line.NextSibling())
-    positions.emplace(line, ++position);
+       line = line.NextSibling()) {
+    ++position;
+    auto found = positions.find(line);
+    if (found != positions.end() && found->second == 0) found->second = position;
+  }
   return positions;
 }
 
 void updateReferences(TRecompute& recompute, const LinePositions& positions) {
   for (TRecompute_Reference& reference : recompute.References) {
     if (!reference.Used) continue;
-    auto found = positions.find(reference.Line);
-    // A deleted line is no longer among them: its number becomes 0.
-    const int position = found == positions.end() ? 0 : found->second;
+    const int position = positions.at(reference.Line);
     if (position != reference.Number) reference.Value.SetText(std::to_string(position));
   }
 }
@@ -35,16 +42,10 @@ void updateReferences(TRecompute& recompute, const LinePositions& positions) {
 
 void UpdateRecomputeReferences(ConversionRun& run, TaskWorkItem& item) {
   if (!item.TaskLogic) return;
-  LinePositions positions;
-  bool positionsKnown = false;
   for (TRecompute& recompute : run.Recompute) {
     if (recompute.ProgramNo != item.ProgramNo || recompute.TaskNo != item.TaskNo) continue;
     if (!recompute.Info) continue;
-    if (!positionsKnown) {
-      positions = recordMainPositions(item.TaskLogic);
-      positionsKnown = true;
-    }
-    updateReferences(recompute, positions);
+    updateReferences(recompute, positionsOfNamedLines(item.TaskLogic, recompute.References));
   }
 }
 

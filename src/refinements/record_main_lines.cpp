@@ -27,6 +27,16 @@ bool IsMarkedControlSelect(xml::Node line) {
   return IsKind(line, kSelect) && line.Mark() == kControlSelectMark;
 }
 
+BlockLineKind BlockLineKindOf(xml::Node line) {
+  const std::string_view kind = OperationKind(line);
+  if (kind == kSelect) return BlockLineKind::Select;
+  if (kind == kEndBlock) return BlockLineKind::EndBlock;
+  if (kind != kBlock) return BlockLineKind::Other;
+  const std::string_view type = OperationOf(line).Attribute(kType);
+  if (type == kBlockIf) return BlockLineKind::If;
+  return type == kBlockElse ? BlockLineKind::Else : BlockLineKind::OtherBlock;
+}
+
 std::vector<int> MatchIfBlockEnds(const std::vector<xml::Node>& lines) {
   std::vector<int> ends(lines.size(), -1);
   std::vector<int> open;

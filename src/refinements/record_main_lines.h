@@ -21,6 +21,10 @@ bool IsElseLine(xml::Node line);
 // A Select line that the control-select pass marked.
 bool IsMarkedControlSelect(xml::Node line);
 
+// What a line is to the walks that match blocks, asked once per line.
+enum class BlockLineKind { If, Else, OtherBlock, EndBlock, Select, Other };
+BlockLineKind BlockLineKindOf(xml::Node line);
+
 // For every line, the position of the END_BLK that closes the If block it opens; -1 for
 // lines that open no If block and for an If block that is never closed. One walk with a
 // stack gives the same answers as matching each block on its own.

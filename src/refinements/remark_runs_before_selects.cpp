@@ -15,16 +15,27 @@ constexpr std::string_view kOperationRemarkType = "2";
 constexpr std::string_view kPlainRemarkType = "0";
 constexpr std::string_view kText = "Text";
 
-bool isType2Remark(xml::Node line) {
-  return IsKind(line, kRemark) && ChildVal(OperationOf(line), kType) == kOperationRemarkType;
-}
+// What the walk needs of a line, asked once: its kind and, for a type-2 remark, whether
+// its text is blank.
+struct LineFacts {
+  bool Select = false;
+  bool Remark = false;
+  bool TextRemark = false;        // a type-2 remark with text
+  bool BlankType2Remark = false;  // a type-2 remark without
+};
 
-bool isTextRemark(xml::Node line) {
-  return isType2Remark(line) && !IsBlank(ChildVal(OperationOf(line), kText));
-}
-
-bool isBlankType2Remark(xml::Node line) {
-  return isType2Remark(line) && IsBlank(ChildVal(OperationOf(line), kText));
+LineFacts factsOf(xml::Node line) {
+  const std::string_view kind = OperationKind(line);
+  LineFacts facts;
+  facts.Select = kind == kSelect;
+  facts.Remark = kind == kRemark;
+  if (!facts.Remark) return facts;
+  xml::Node remark = OperationOf(line);
+  if (ChildVal(remark, kType) != kOperationRemarkType) return facts;
+  const bool blank = IsBlank(ChildVal(remark, kText));
+  facts.TextRemark = !blank;
+  facts.BlankType2Remark = blank;
+  return facts;
 }
 
 // Sets the remarks of lines [first, end) to type 0; true when one changed.
@@ -59,12 +70,12 @@ void RewriteRemarkRunTypes(ConversionRun& run, TaskWorkItem& item) {
   };
 
   for (std::size_t i = 0; i < lines.size() && runsRewritten < kMaxRuns; ++i) {
-    xml::Node line = lines[i];
+    const LineFacts line = factsOf(lines[i]);
     if (runStart == kNoRun) {
-      if (i > 0 && isTextRemark(line)) runStart = i;
-    } else if (IsKind(line, kSelect) || isBlankType2Remark(line)) {
+      if (i > 0 && line.TextRemark) runStart = i;
+    } else if (line.Select || line.BlankType2Remark) {
       finishRun(i);
-    } else if (!IsKind(line, kRemark)) {
+    } else if (!line.Remark) {
       runStart = kNoRun;
     }
   }

@@ -54,12 +54,39 @@ bool isNeverTrueOperation(const TaskContext& task, xml::Node line) {
   return value.empty() && hasFalseExpression(task, condition);
 }
 
-bool isDataViewLine(xml::Node line) {
-  return IsKind(line, kLink) || IsKind(line, kSelect) || IsKind(line, kEndLink);
+// What a line's operation is, asked once per line: the sweeps below walk the same lines
+// many times.
+enum class LineClass { Block, EndBlock, Select, DataViewLink, DataViewSource, Other };
+
+LineClass classOf(xml::Node line) {
+  const std::string_view kind = OperationKind(line);
+  if (kind == kBlock) return LineClass::Block;
+  if (kind == kEndBlock) return LineClass::EndBlock;
+  if (kind == kSelect) return LineClass::Select;
+  if (kind == kLink || kind == kEndLink) return LineClass::DataViewLink;
+  if (kind == kDataView) return LineClass::DataViewSource;
+  return LineClass::Other;
 }
 
-void markRemoved(const TaskContext& task, xml::Node line) {
-  line.SetMark(kDeleteMark);
+// The Record Main lines with their classes; a deleted line leaves an empty handle behind.
+struct ClassifiedLines {
+  std::vector<xml::Node> Nodes;
+  std::vector<LineClass> Classes;
+
+  explicit ClassifiedLines(xml::Node logicLines) : Nodes(CollectLines(logicLines)) {
+    Classes.reserve(Nodes.size());
+    for (xml::Node line : Nodes) Classes.push_back(classOf(line));
+  }
+  std::size_t size() const { return Nodes.size(); }
+  bool isBlockOfType(std::size_t i, std::string_view type) const {
+    return Classes[i] == LineClass::Block && OperationOf(Nodes[i]).Attribute(kType) == type;
+  }
+  bool isDataViewLine(std::size_t i) const {
+    return Classes[i] == LineClass::DataViewLink || Classes[i] == LineClass::Select;
+  }
+};
+
+void logRemoved(const TaskContext& task, xml::Node line) {
   LogNonExecutedOperationRemoved(task.run, line.OperationNumber(), OperationKind(line));
 }
 
@@ -74,61 +101,80 @@ void handConditionToControl(const TaskContext& task, xml::Node selectLine, xml::
     AddConditionToControls(task.run, task.programNo, task.taskNo, control, true, condition);
 }
 
-// Marks the body of the never-true block (or Else segment) at `start`: its operations and
-// nested blocks go, its data-view lines stay. An If block's body ends at its first Else,
-// which then takes the If's place; an Else segment ends before the next Else or the End,
-// which both stay. Without an End the body runs to the last line.
-void markBlockBody(const TaskContext& task, const std::vector<xml::Node>& lines,
-                   std::size_t start) {
-  const bool elseSegment = IsElseLine(lines[start]);
-  xml::Node condition = conditionOf(lines[start]);
+// Collects the body of the never-true block (or Else segment) at `start` into `doomed`: its
+// operations and nested blocks go, its data-view lines stay. An If block's body ends at its
+// first Else, which then takes the If's place; an Else segment ends before the next Else or
+// the End, which both stay. Without an End the body runs to the last line.
+void collectBlockBody(const TaskContext& task, const ClassifiedLines& lines, std::size_t start,
+                      std::vector<std::size_t>& doomed) {
+  const bool elseSegment = lines.isBlockOfType(start, kBlockElse);
+  xml::Node condition = conditionOf(lines.Nodes[start]);
   int depth = 0;
   for (std::size_t i = start + 1; i < lines.size(); ++i) {
-    xml::Node line = lines[i];
-    if (depth == 0 && IsElseLine(line)) {
+    xml::Node line = lines.Nodes[i];
+    if (!line) continue;
+    if (depth == 0 && lines.isBlockOfType(i, kBlockElse)) {
       if (!elseSegment) OperationOf(line).SetAttribute(kType, kBlockIf);
       return;
     }
-    if (IsKind(line, kEndBlock)) {
+    if (lines.Classes[i] == LineClass::EndBlock) {
       if (depth == 0) {
-        if (!elseSegment) line.SetMark(kDeleteMark);
+        if (!elseSegment) doomed.push_back(i);
         return;
       }
       --depth;
-      line.SetMark(kDeleteMark);
+      doomed.push_back(i);
       continue;
     }
-    if (IsIfLine(line)) ++depth;
-    if (IsKind(line, kSelect)) handConditionToControl(task, line, condition);
-    if (!isDataViewLine(line)) line.SetMark(kDeleteMark);
+    if (lines.isBlockOfType(i, kBlockIf)) ++depth;
+    if (lines.Classes[i] == LineClass::Select) handConditionToControl(task, line, condition);
+    if (!lines.isDataViewLine(i)) doomed.push_back(i);
   }
 }
 
-// One sweep: removes the first never-true block; false when there is none.
-bool removeFirstNeverTrueBlock(const TaskContext& task, xml::Node logicLines, int& deleted) {
-  std::vector<xml::Node> lines = CollectLines(logicLines);
+void deleteLines(ClassifiedLines& lines, const std::vector<std::size_t>& doomed, int& deleted) {
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    lines.Nodes[*it].Delete();
+    ++deleted;
+  }
+}
+
+// Removes the never-true blocks one by one, at most `kMaxBlockSweeps` of them. A removal
+// changes only the lines from the block on, so the search for the next one resumes there.
+int removeNeverTrueBlocks(const TaskContext& task, ClassifiedLines& lines) {
+  int deleted = 0;
+  std::size_t from = 0;
+  std::vector<std::size_t> doomed;
+  for (int sweep = 0; sweep < kMaxBlockSweeps; ++sweep) {
+    std::size_t i = from;
+    while (i < lines.size() && !(lines.Nodes[i] && lines.Classes[i] == LineClass::Block &&
+                                 isNeverTrueBlock(task, lines.Nodes[i])))
+      ++i;
+    if (i == lines.size()) break;
+    logRemoved(task, lines.Nodes[i]);
+    doomed.assign(1, i);
+    collectBlockBody(task, lines, i, doomed);
+    deleteLines(lines, doomed, deleted);
+    from = i;
+  }
+  return deleted;
+}
+
+bool isSkippedBySingleOperationStage(LineClass lineClass) {
+  return lineClass != LineClass::Other;
+}
+
+int removeNeverTrueOperations(const TaskContext& task, ClassifiedLines& lines) {
+  std::vector<std::size_t> doomed;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!IsKind(lines[i], kBlock) || !isNeverTrueBlock(task, lines[i])) continue;
-    markRemoved(task, lines[i]);
-    markBlockBody(task, lines, i);
-    deleted += DeleteMarkedLines(lines);
-    return true;
+    if (!lines.Nodes[i] || isSkippedBySingleOperationStage(lines.Classes[i])) continue;
+    if (!isNeverTrueOperation(task, lines.Nodes[i])) continue;
+    logRemoved(task, lines.Nodes[i]);
+    doomed.push_back(i);
   }
-  return false;
-}
-
-bool isSkippedBySingleOperationStage(xml::Node line) {
-  return IsKind(line, kBlock) || IsKind(line, kEndBlock) || isDataViewLine(line) ||
-         IsKind(line, kDataView);
-}
-
-int removeNeverTrueOperations(const TaskContext& task, xml::Node logicLines) {
-  std::vector<xml::Node> lines = CollectLines(logicLines);
-  for (xml::Node line : lines) {
-    if (isSkippedBySingleOperationStage(line)) continue;
-    if (isNeverTrueOperation(task, line)) markRemoved(task, line);
-  }
-  return DeleteMarkedLines(lines);
+  int deleted = 0;
+  deleteLines(lines, doomed, deleted);
+  return deleted;
 }
 
 }  // namespace
@@ -139,10 +185,9 @@ void RemoveNeverExecutedOperations(ConversionRun& run, TaskWorkItem& item) {
   if (!logicLines) return;
   TaskContext task{run, item.ProgramNo, item.TaskNo};
 
-  int deleted = 0;
-  for (int sweep = 0; sweep < kMaxBlockSweeps; ++sweep)
-    if (!removeFirstNeverTrueBlock(task, logicLines, deleted)) break;
-  deleted += removeNeverTrueOperations(task, logicLines);
+  ClassifiedLines lines(logicLines);
+  int deleted = removeNeverTrueBlocks(task, lines);
+  deleted += removeNeverTrueOperations(task, lines);
   if (deleted > 0) run.ProgramChanged = true;
 }
 

@@ -1,7 +1,9 @@
 // Reads a task's logic: gives every line its operation number, records the selects with
 // their variable letters, and records the expression references of operations and units.
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <utility>
 
 #include "conversion/run.h"
 #include "repository/readers.h"
@@ -14,6 +16,10 @@ namespace {
 // The Main Program's variable total is kept well inside int so that adding to it and
 // counting past it can never overflow.
 constexpr int kVariableTotalLimit = 1'000'000'000;
+
+// The children of a Select that its record takes values from.
+constexpr std::array<std::string_view, 6> kSelectParts = {"Column",    "ASS",    "Type",
+                                                          "Condition", "Locate", "Range"};
 
 enum class LineMode {
   Normal,
@@ -135,7 +141,8 @@ class LogicReader {
   void readLogicOperation(xml::Node op) {
     std::string_view name = op.Name();
     if (name == "Update") {
-      repo_.Operation_Updates.push_back({key(), taskKey(), word(op, "WithValue"), condition(op)});
+      const auto [value, conditionText] = wordAndCondition(op, "WithValue");
+      repo_.Operation_Updates.push_back({key(), taskKey(), value, conditionText});
     } else if (name == "CallTask") {
       readCall(op);
     } else if (name == "Invoke") {
@@ -148,12 +155,13 @@ class LogicReader {
       repo_.Operation_Raise_Events.push_back({key(), taskKey(), condition(op)});
       readArguments(op, repo_.Raise_Event_Arguments);
     } else if (name == "Evaluate") {
-      repo_.Operation_Evaluates.push_back(
-          {key(), taskKey(), word(op, "Expression"), condition(op)});
+      const auto [expression, conditionText] = wordAndCondition(op, "Expression");
+      repo_.Operation_Evaluates.push_back({key(), taskKey(), expression, conditionText});
     } else if (name == "BLOCK") {
       repo_.Operation_Blocks.push_back({key(), taskKey(), condition(op)});
     } else if (name == "STP") {
-      repo_.Operation_Verifies.push_back({key(), taskKey(), word(op, "Exp"), condition(op)});
+      const auto [expression, conditionText] = wordAndCondition(op, "Exp");
+      repo_.Operation_Verifies.push_back({key(), taskKey(), expression, conditionText});
     } else if (name == "FormIO") {
       auto& table = reading::ChildValue(op, "OperationType") == "I" ? repo_.Operation_FormIO_Inputs
                                                                     : repo_.Operation_FormIOs;
@@ -190,14 +198,14 @@ class LogicReader {
     row.VarLetter = run_.ExportMode ? reading::Text(select.Attribute("Name"), kVarLetterWidth)
                                     : ColumnLetters(count);
     row.FieldID = ParseWord(select.Attribute("FieldID"));
-    row.ColumnNo = ParseInt32(reading::ChildValue(select, "Column"));
-    row.AssignExp = word(select, "ASS");
-    row.OperationKind = reading::FirstChar(reading::ChildValue(select, "Type"));
-    row.ConditionValue = condition(select);
-    xml::Node locate = select.FirstChildByName("Locate");
+    const auto [column, assign, type, conditionChild, locate, range] =
+        reading::FirstChildrenByName(select, kSelectParts);
+    row.ColumnNo = ParseInt32(column.Value());
+    row.AssignExp = ParseWord(assign.Value());
+    row.OperationKind = reading::FirstChar(type.Value());
+    row.ConditionValue = reading::Text(conditionChild.Value(), kExpressionRefWidth);
     row.LocateMin = ParseWord(locate.Attribute("MIN"));
     row.LocateMax = ParseWord(locate.Attribute("MAX"));
-    xml::Node range = select.FirstChildByName("Range");
     row.RangeMin = ParseWord(range.Attribute("MIN"));
     row.RangeMax = ParseWord(range.Attribute("MAX"));
     if (row.OperationKind == 'R') {
@@ -222,6 +230,12 @@ class LogicReader {
     state_.Task.CurrentDataSource = {tableIdx, comp};
   }
 
+  // A number child and the condition of an operation, read in one walk.
+  static std::pair<uint16_t, std::string> wordAndCondition(xml::Node op, std::string_view child) {
+    const auto [number, conditionChild] =
+        reading::FirstChildrenByName(op, std::array<std::string_view, 2>{child, "Condition"});
+    return {ParseWord(number.Value()), reading::Text(conditionChild.Value(), kExpressionRefWidth)};
+  }
   std::string condition(xml::Node op) const {
     return reading::Text(reading::ChildValue(op, "Condition"), kExpressionRefWidth);
   }

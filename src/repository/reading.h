@@ -21,6 +21,25 @@ inline std::string_view ChildValue(xml::Node parent, std::string_view childName)
   return parent.FirstChildByName(childName).Value();
 }
 
+// The first child of each of `names` (any case), found in one walk over the children; for
+// elements from which several children are read.
+template <std::size_t N>
+std::array<xml::Node, N> FirstChildrenByName(xml::Node parent,
+                                             const std::array<std::string_view, N>& names) {
+  std::array<xml::Node, N> found{};
+  std::size_t missing = N;
+  for (xml::Node child = parent.FirstChild(); child && missing > 0; child = child.NextSibling()) {
+    const std::string_view name = child.Name();
+    for (std::size_t i = 0; i < N; ++i) {
+      if (found[i] || !EqualsIgnoreCase(name, names[i])) continue;
+      found[i] = child;
+      --missing;
+      break;
+    }
+  }
+  return found;
+}
+
 // The value of the first attribute whose name equals `name` without regard to case.
 inline std::string_view AttributeAnyCase(xml::Node element, std::string_view name) {
   for (int i = 0, n = element.AttributeCount(); i < n; ++i)

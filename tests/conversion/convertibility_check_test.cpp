@@ -14,6 +14,7 @@ using testing::ProgramXml;
 
 const std::string kZoomAfterBlock = LineXml("<BLOCK Type=\"I\"><Modifier val=\"J\"/></BLOCK>");
 const std::string kPlainBlock = LineXml("<BLOCK Type=\"I\"/>");
+const std::string kZoomBeforeElse = LineXml("<BLOCK Type=\"E\"><Modifier val=\"Z\"/></BLOCK>");
 const std::string kEnd = LineXml("<END_BLK/>");
 const std::string kUpdate = LineXml("<Update><Direction val=\"F\"/></Update>");
 const std::string kSelectC =
@@ -91,6 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
                   threeControlTask(kEnd, "", kZoomAfterBlock), true, true},
         CheckCase{"ZoomBlockBeforeFirstControlWithoutEnd",
                   threeControlTask("", "", kZoomAfterBlock), false, false},
+        CheckCase{"ZoomElseBeforeFirstControlEndsWithItsIf",
+                  threeControlTask(kEnd, "", kPlainBlock + kZoomBeforeElse), true, true},
+        CheckCase{"ZoomElseClosedWithItsIfBetweenControls",
+                  threeControlTask(kPlainBlock + kUpdate + kZoomBeforeElse + kUpdate + kEnd, ""),
+                  false, false},
+        CheckCase{"ZoomBlockAroundAClosedBlockCrossingAControl",
+                  threeControlTask(kZoomAfterBlock + kPlainBlock + kEnd, kEnd), true, true},
         CheckCase{"PlainBlockAfterZoomBlockIsNoZoomBlock",
                   threeControlTask(kZoomAfterBlock + kEnd + kPlainBlock, kEnd), false, false}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });

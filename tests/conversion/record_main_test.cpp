@@ -190,6 +190,24 @@ TEST_F(RecordMainTest, BackwardCopiesOfANestedBlockWithElseStayInsideTheOuterBlo
   EXPECT_TRUE(IsWellFormed(f.Task));
 }
 
+TEST_F(RecordMainTest, BackwardCopiesTakeTheirRemarksAlongAndStayAboveTheHandlersOwnLines) {
+  // A line's remarks go before it; the remarks of an Else or an End go after it, and those of
+  // an Else after everything its part receives.
+  TaskShape shape;
+  shape.RecordMain = Select(1) + Remark("r1") + If("outer", "B") + Op("a", "B") + Remark("r2") +
+                     If("inner", "B") + Op("b", "B") + Remark("r3") + Else("else") + Op("c", "B") +
+                     Remark("r4") + End("innerEnd") + Op("d", "B") + Remark("r5") +
+                     End("outerEnd") + Op("e", "B") + Select(2);
+  shape.Forms = testing::ThreeControls();
+  shape.MoreUnits =
+      "<LogicUnit id='7'><Level val='C'/><Type val='V'/><TXT val='ctlB'/><LogicLines>" +
+      Op("own", "F") + "</LogicLines></LogicUnit>";
+  Convert(shape);
+  EXPECT_EQ(VerificationOf("ctlB"), (Tags{"e", "r1", "outer", "d", "r2", "inner", "b", "else", "c",
+                                          "innerEnd", "r4", "r3", "a", "outerEnd", "r5", "own"}));
+  EXPECT_TRUE(IsWellFormed(f.Task));
+}
+
 TEST_F(RecordMainTest, ForwardCopiesKeepTheirBlocksAndElseGoesWithItsIf) {
   // The Else line carries no Direction of its own; it still goes wherever its If goes.
   Convert(Select(1) + If("if", "F") + Op("a", "F") + Else("else") + Op("b", "F") + End("end") +
@@ -361,8 +379,8 @@ TEST_F(RecordMainTest, TwoZoomOperationsForOneControlMakeTwoHandlers) {
 TEST_F(RecordMainTest, ZoomBlockMovesItsLinesAndItsConditionIntoTheHandler) {
   TaskShape shape;
   shape.RecordMain = Select(1) + If("zoom", "", "J", "<Condition Exp='1' val='-1'/>") +
-                    Op("in", "F") + Op("back", "B") + If("nestedBack", "B") + Op("deep", "F") +
-                    End("nestedBackEnd") + End("zoomEnd") + Select(2);
+                     Op("in", "F") + Op("back", "B") + If("nestedBack", "B") + Op("deep", "F") +
+                     End("nestedBackEnd") + End("zoomEnd") + Select(2);
   shape.Forms = testing::ThreeControls();
   shape.Expressions = testing::Expression(1, "A>0");
   f.Load(shape);
@@ -388,7 +406,7 @@ TEST_F(RecordMainTest, ZoomOperationsShareTheExpressionOfTheirCondition) {
   TaskShape shape;
   const std::string same = "<Condition Exp='1' val='-1'/>";
   shape.RecordMain = Select(1) + Op("z1", "", "Z", same) + Select(2) + Op("z2", "", "J", same) +
-                    Select(3) + Op("z3", "", "J", "<Condition Exp='2' val='-2'/>");
+                     Select(3) + Op("z3", "", "J", "<Condition Exp='2' val='-2'/>");
   shape.Forms = testing::ThreeControls();
   shape.Expressions = testing::Expression(1, "A>0") + testing::Expression(5, "B>0");
   f.Load(shape);

@@ -64,6 +64,26 @@ TEST(NeedlessBlocksUnits, EveryUnitIsSweptAndUnnumberedBlocksAreNotLogged) {
   EXPECT_EQ(fixture.Run.ConversionLog[0].RemovedOperationNumber, 7);
 }
 
+TEST(NeedlessBlocksUnits, EachSweepVisitsTheUnitsInTheirOrder) {
+  TaskFixture fixture("<TaskLogic>" + Unit("C", "V", LinesFromCode("IISNN"), "ctlA") +
+                      Unit("C", "V", LinesFromCode("IUN"), "ctlB") +
+                      Unit("C", "V", LinesFromCode("ISN"), "ctlC") + "</TaskLogic>");
+  int operationNumber = 0;
+  for (int unit = 0; unit < 3; ++unit)
+    for (xml::Node line = fixture.Lines(unit).FirstChild(); line; line = line.NextSibling())
+      line.SetOperationNumber(++operationNumber);
+  RemoveNeedlessBlocks(fixture.Run, fixture.Item);
+  EXPECT_EQ(CodeOfLines(fixture.Lines(0)), "S");
+  EXPECT_EQ(CodeOfLines(fixture.Lines(1)), "IUN");
+  EXPECT_EQ(CodeOfLines(fixture.Lines(2)), "S");
+  std::vector<int> removed;
+  for (const TLogData& entry : fixture.Run.ConversionLog)
+    removed.push_back(entry.RemovedOperationNumber);
+  // The inner block of the first unit and the block of the last go in the first sweep, the
+  // outer block of the first unit in the second.
+  EXPECT_EQ(removed, (std::vector<int>{2, 9, 1}));
+}
+
 TEST(NeedlessBlocksUnits, DeepNestingStopsAfterAHundredSweeps) {
   std::string lines;
   for (int i = 0; i < 120; ++i) lines += 'I';

@@ -153,6 +153,21 @@ TEST(RemoveNeverExecuted, ANeverTrueElseSegmentGoesAloneAndTheIfStaysClosed) {
   EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
+TEST(RemoveNeverExecuted, AnElseThatTakesTheIfsPlaceIsJudgedInItsTurn) {
+  RemovalTask task(Update("before") + If(ConstantCondition("N")) + Update("never") +
+                   Else(ConstantCondition("N")) + Update("also never") + Else() +
+                   Update("otherwise") + End() + If(ConstantCondition("N")) + Update("later") +
+                   End() + Update("after"));
+  task.Run();
+  EXPECT_EQ(task.Shape(),
+            (Shape{"Update before", "If", "Update otherwise", "End", "Update after"}));
+  ASSERT_EQ(task.LogCodes(), std::vector<int>(3, kNonExecutedRemoved));
+  EXPECT_EQ(task.run.ConversionLog[0].RemovedOperationNumber, 2);
+  EXPECT_EQ(task.run.ConversionLog[1].RemovedOperationNumber, 4);
+  EXPECT_EQ(task.run.ConversionLog[2].RemovedOperationNumber, 9);
+  EXPECT_TRUE(testing::IsWellFormed(task.Task()));
+}
+
 TEST(RemoveNeverExecuted, StopsRemovingBlocksAfterAHundredSweeps) {
   std::string lines;
   for (int i = 0; i < 101; ++i) lines += If(ConstantCondition("N")) + Update("a") + End();
