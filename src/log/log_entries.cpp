@@ -43,23 +43,15 @@ std::string_view CatalogueMessage(int code) {
 
 namespace {
 
-std::string taskName(const Repository& repo, int program, int task) {
-  if (task == 0) {
-    if (program < 0 || program >= static_cast<int>(repo.Programs.size())) return {};
-    return repo.Programs[program].Name;
-  }
-  for (const TTask& t : repo.Tasks)
-    if (t.ProgramNo == program && t.TaskNo == task) return t.Name;
-  return {};
-}
-
 // Puts "SiblingNo." of the task and of each enclosing sub-task in front of `path`. Every
 // matching row counts, as rows may repeat; the depth bound stops a corrupt parent chain.
 void prependTaskLevels(const Repository& repo, int program, int task, std::string& path,
                        std::size_t depthLeft) {
   if (depthLeft == 0) return;
-  for (const TTask& t : repo.Tasks) {
-    if (t.ProgramNo != program || t.TaskNo != task) continue;
+  // A copy: the index behind the rows may be brought up to date by the calls below.
+  const std::vector<std::size_t> rows = repo.TaskRows(program, task);
+  for (std::size_t row : rows) {
+    const TTask& t = repo.Tasks[row];
     path.insert(0, std::to_string(t.SiblingNo) + ".");
     if (t.ParentTaskNo != 0) prependTaskLevels(repo, program, t.ParentTaskNo, path, depthLeft - 1);
   }
@@ -73,7 +65,7 @@ TLogData& appendEntry(ConversionRun& run, int code, int program, int task, int* 
   entry.ProgramNumber = program;
   entry.TaskNumber = task;
   entry.TaskDisplayNumber = GetTaskDisplayNumber(run.Repo, program, task);
-  entry.TaskName = taskName(run.Repo, program, task);
+  entry.TaskName = run.Repo.myGetTaskName(program, task);
   return entry;
 }
 

@@ -135,13 +135,17 @@ std::string Repository::myGetTaskName(int program, int task) const {
     if (program < 0 || static_cast<std::size_t>(program) >= Programs.size()) return {};
     return Programs[static_cast<std::size_t>(program)].Name;
   }
-  const auto& rows = indexes_.tasksByNo.Rows(
+  const auto& rows = TaskRows(program, task);
+  return rows.empty() ? std::string() : Tasks[rows.front()].Name;
+}
+
+const std::vector<std::size_t>& Repository::TaskRows(int program, int task) const {
+  return indexes_.tasksByNo.Rows(
       Tasks,
       [](const TTask& t) {
         return Key2{t.ProgramNo, t.TaskNo};
       },
       Key2{program, task});
-  return rows.empty() ? std::string() : Tasks[rows.front()].Name;
 }
 
 std::string Repository::GetVariableAAFromFieldID_NonIndexed(int program, int task,

@@ -476,6 +476,8 @@ class Repository {
   const std::vector<std::size_t>& FindControlRows(int program, int task,
                                                   std::string_view data) const;
 
+  // Positions in Tasks of the rows of sub-task `task` of `program`, in table order.
+  const std::vector<std::size_t>& TaskRows(int program, int task) const;
   // Positions of a task's rows, in table order: the passes walk a task's controls and
   // selects through these instead of the whole table.
   const std::vector<std::size_t>& TaskControlRows(int program, int task) const;
