@@ -39,7 +39,9 @@ TEST(RowIndex, ListsTheRowsOfAKeyInTableOrderAsTheTableGrows) {
   // Enough keys to make the index grow several times between look-ups.
   for (int i = 0; i < 3000; ++i) {
     table.push_back({i % 7, "v" + std::to_string(i % 251)});
-    if (i % 500 == 0) EXPECT_EQ(rowsOf(index, table, 0, "v0"), scan(table, 0, "v0"));
+    if (i % 500 == 0) {
+      EXPECT_EQ(rowsOf(index, table, 0, "v0"), scan(table, 0, "v0"));
+    }
   }
   for (int task : {0, 3, 6}) {
     for (const char* name : {"v0", "v17", "v250"})
