@@ -34,11 +34,10 @@ std::string selectKey(const ConversionRun& run, int program, int task, int field
 
 // A select without a variable key shows on no control; matching its empty key would bind
 // it to the controls that show no data at all (push buttons and the like).
-const std::vector<std::size_t>& controlRows(const ConversionRun& run, int program, int task,
-                                            int fieldId, std::string_view name) {
-  static const std::vector<std::size_t> kNoRows;
+RowList controlRows(const ConversionRun& run, int program, int task, int fieldId,
+                    std::string_view name) {
   std::string key = selectKey(run, program, task, fieldId, name);
-  if (key.empty()) return kNoRows;
+  if (key.empty()) return {};
   return run.Repo.FindControlRows(program, task, key);
 }
 

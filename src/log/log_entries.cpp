@@ -49,7 +49,8 @@ void prependTaskLevels(const Repository& repo, int program, int task, std::strin
                        std::size_t depthLeft) {
   if (depthLeft == 0) return;
   // A copy: the index behind the rows may be brought up to date by the calls below.
-  const std::vector<std::size_t> rows = repo.TaskRows(program, task);
+  const RowList taskRows = repo.TaskRows(program, task);
+  const std::vector<std::size_t> rows(taskRows.begin(), taskRows.end());
   for (std::size_t row : rows) {
     const TTask& t = repo.Tasks[row];
     path.insert(0, std::to_string(t.SiblingNo) + ".");

@@ -103,8 +103,9 @@ void settleHandler(ConversionRun& run, const TaskWorkItem& item, xml::Node handl
   bool settled = false;
   MatchedControl last;
 
-  const std::vector<std::size_t> rows =
+  const RowList named =
       run.ZoomControls.ControlsNamed(repo, item.ProgramNo, item.TaskNo, controlName);
+  const std::vector<std::size_t> rows(named.begin(), named.end());
   for (std::size_t row : rows) {
     const TDisplay_Item& control = repo.Display_Items[row];
     MatchedControl matched{&control, nullptr, {}};

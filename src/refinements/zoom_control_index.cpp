@@ -10,8 +10,8 @@ void ZoomControlIndex::startProgram(int program) {
   propertiesByName_.Reset();
 }
 
-const std::vector<std::size_t>& ZoomControlIndex::ControlsNamed(const Repository& repo, int program,
-                                                                int task, const std::string& name) {
+RowList ZoomControlIndex::ControlsNamed(const Repository& repo, int program, int task,
+                                        const std::string& name) {
   startProgram(program);
   return controlsByName_.Rows(
       repo.Display_Items,

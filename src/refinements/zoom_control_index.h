@@ -18,8 +18,7 @@ namespace tavelin {
 class ZoomControlIndex {
  public:
   // Rows of Display_Items of the task whose ControlName equals `name`, in table order.
-  const std::vector<std::size_t>& ControlsNamed(const Repository& repo, int program, int task,
-                                                const std::string& name);
+  RowList ControlsNamed(const Repository& repo, int program, int task, const std::string& name);
   // The first row of Operation_Selects of the task with that VarLetter, or -1.
   int SelectWithVarLetter(const Repository& repo, int program, int task,
                           const std::string& varLetter);

@@ -47,7 +47,8 @@ class LogicReader {
     repo_.Break_Levels.push_back({key(), taskKey(), {}});
     const std::size_t breakLevel = repo_.Break_Levels.size() - 1;
 
-    std::string level, type;
+    // Views into the document, which outlives the read.
+    std::string_view level, type;
     for (xml::Node x = unit.FirstChild(); x; x = x.NextSibling()) {
       std::string_view name = x.Name();
       if (name == "Level") {
@@ -61,7 +62,7 @@ class LogicReader {
         addToMainProgramTotal(ParseInt32(x.Value()));
       }
       bool levelM = name == "Level" && x.Value().substr(0, 1) == "M";
-      if (name == "LogicLines" || levelM) readLineList(x, level + type, levelM);
+      if (name == "LogicLines" || levelM) readLineList(x, level == "R" && type == "M", levelM);
     }
     if (level == "R" && type == "M") restartNumbering_ = true;
   }
@@ -74,8 +75,8 @@ class LogicReader {
         static_cast<int>(std::clamp<int64_t>(total, -kVariableTotalLimit, kVariableTotalLimit));
   }
 
-  void readLineList(xml::Node x, const std::string& kind, bool levelM) {
-    LineMode mode = kind == "RM" ? LineMode::RecordMain : levelM ? LineMode::M : LineMode::Normal;
+  void readLineList(xml::Node x, bool recordMain, bool levelM) {
+    LineMode mode = recordMain ? LineMode::RecordMain : levelM ? LineMode::M : LineMode::Normal;
     if (mode == LineMode::RecordMain) recordMainLines_ = x;
     xml::Node lines = mode == LineMode::M ? recordMainLines_ : x;
     for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {

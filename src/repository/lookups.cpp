@@ -139,7 +139,7 @@ std::string Repository::myGetTaskName(int program, int task) const {
   return rows.empty() ? std::string() : Tasks[rows.front()].Name;
 }
 
-const std::vector<std::size_t>& Repository::TaskRows(int program, int task) const {
+RowList Repository::TaskRows(int program, int task) const {
   return indexes_.tasksByNo.Rows(
       Tasks,
       [](const TTask& t) {
@@ -164,8 +164,7 @@ int Repository::FindSelectRow(int program, int task, int fieldId) const {
   return rows.empty() ? -1 : static_cast<int>(rows.front());
 }
 
-const std::vector<std::size_t>& Repository::FindControlRows(int program, int task,
-                                                            std::string_view data) const {
+RowList Repository::FindControlRows(int program, int task, std::string_view data) const {
   return indexes_.controlsByData.Rows(
       Display_Items,
       [](const TDisplay_Item& d) {
@@ -174,7 +173,7 @@ const std::vector<std::size_t>& Repository::FindControlRows(int program, int tas
       Key3Text{program, task, std::string(data)});
 }
 
-const std::vector<std::size_t>& Repository::TaskControlRows(int program, int task) const {
+RowList Repository::TaskControlRows(int program, int task) const {
   return indexes_.controlsByTask.Rows(
       Display_Items,
       [](const TDisplay_Item& d) {
@@ -183,7 +182,7 @@ const std::vector<std::size_t>& Repository::TaskControlRows(int program, int tas
       Key2{program, task});
 }
 
-const std::vector<std::size_t>& Repository::TaskSelectRows(int program, int task) const {
+RowList Repository::TaskSelectRows(int program, int task) const {
   return indexes_.selectsByTask.Rows(
       Operation_Selects,
       [](const TOperation_Select& s) {

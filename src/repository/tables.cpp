@@ -170,8 +170,9 @@ void Repository::SetProgramArrays() {
   Tasks.shrink_to_fit();
 }
 
+// Each index starts over but keeps its storage: the next program fills it again.
 void Repository::ForgetIndexes() const {
-  indexes_ = Indexes{};
+  indexes_.ForEach([](const auto& index) { index.Reset(); });
 }
 
 // ---------------------------------------------------------------------------------------

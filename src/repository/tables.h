@@ -473,15 +473,14 @@ class Repository {
   int FindSelectRow(int program, int task, int fieldId) const;
   // Positions in Display_Items of the task's controls whose ControlData equals `data`,
   // in table order.
-  const std::vector<std::size_t>& FindControlRows(int program, int task,
-                                                  std::string_view data) const;
+  RowList FindControlRows(int program, int task, std::string_view data) const;
 
   // Positions in Tasks of the rows of sub-task `task` of `program`, in table order.
-  const std::vector<std::size_t>& TaskRows(int program, int task) const;
+  RowList TaskRows(int program, int task) const;
   // Positions of a task's rows, in table order: the passes walk a task's controls and
   // selects through these instead of the whole table.
-  const std::vector<std::size_t>& TaskControlRows(int program, int task) const;
-  const std::vector<std::size_t>& TaskSelectRows(int program, int task) const;
+  RowList TaskControlRows(int program, int task) const;
+  RowList TaskSelectRows(int program, int task) const;
 
   // --- Expression usage index.
   int GetExpressionUseCount(int program, int task, int expNo) const;
@@ -518,7 +517,19 @@ class Repository {
     RowIndex<Key2> selectsByTask;
     RowIndex<Key3> displaysByFormsNo;
     RowIndex<Key3> displaysByFormClass;
+
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+      visit(modelsById), visit(modelPropertiesByName), visit(subModelPropertiesByName);
+      visit(tablesById), visit(tableFieldsById), visit(tableFieldPropertiesByName);
+      visit(tasksByNo), visit(expressionsByNo), visit(expressionIdsByNo);
+      visit(expressionUsagesByNo), visit(virtualFieldsByColumn);
+      visit(virtualFieldPropertiesByName), visit(selectsByFieldId), visit(controlsByData);
+      visit(controlsByTask), visit(selectsByTask), visit(displaysByFormsNo);
+      visit(displaysByFormClass);
+    }
   };
+  static_assert(sizeof(Indexes) == 18 * sizeof(RowIndex<Key1>), "ForEach visits every index");
   mutable Indexes indexes_;
 };
 
