@@ -10,9 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <fstream>
 #include <pugixml.hpp>
 #include <utility>
@@ -58,12 +55,12 @@ const layout::AttributeRecord* attributeAt(Raw n, int index) {
 
 const layout::AttributeRecord* attributeRecordNamed(Raw n, std::string_view name) {
   for (const layout::AttributeRecord* a = record(n)->firstAttribute; a; a = a->next)
-    if (name == layout::text(a->name)) return a;
+    if (layout::equals(a->name, name)) return a;
   return nullptr;
 }
 
 std::string_view valueOf(const layout::AttributeRecord* a) {
-  return a ? std::string_view(layout::text(a->value)) : std::string_view();
+  return a ? layout::view(a->value) : std::string_view();
 }
 
 pugi::xml_attribute attributeNamed(pugi::xml_node n, std::string_view name) {
@@ -196,7 +193,7 @@ struct Document::ChildCursor {
 // Node: navigation
 
 std::string_view Node::Name() const {
-  return node_ ? std::string_view(layout::text(record(node_)->name)) : std::string_view();
+  return node_ ? layout::view(record(node_)->name) : std::string_view();
 }
 
 Node Node::Parent() const {
@@ -265,7 +262,7 @@ int Node::IndexInParent() const {
 Node Node::FirstChildByName(std::string_view name) const {
   if (!node_) return {};
   for (NodeRecord* c = layout::firstElement(record(node_)); c; c = layout::nextElement(c))
-    if (EqualsIgnoreCase(layout::text(c->name), name)) return Node(doc_, layout::handle(c));
+    if (layout::equalsIgnoreCase(c->name, name)) return Node(doc_, layout::handle(c));
   return {};
 }
 
@@ -301,7 +298,7 @@ int Node::AttributeCount() const {
 
 std::string_view Node::AttributeName(int index) const {
   const layout::AttributeRecord* a = node_ ? attributeAt(node_, index) : nullptr;
-  return a ? std::string_view(layout::text(a->name)) : std::string_view();
+  return a ? layout::view(a->name) : std::string_view();
 }
 
 std::string_view Node::AttributeValue(int index) const {
@@ -602,8 +599,6 @@ bool isStop(unsigned char c) {
 }
 
 #if defined(__SSE2__)
-constexpr std::size_t kBlock = 16;
-
 // The bytes of a 16-byte block that end a run of kind `stops`, one bit each.
 template <Stops stops>
 unsigned stopBits(__m128i block) {
@@ -620,14 +615,6 @@ unsigned stopBits(__m128i block) {
   }
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
 }
-
-// A block read at `text` stays within the memory page of `text`.
-bool blockFitsPage(const char* text) {
-  constexpr std::uintptr_t kPage = 4096;
-  return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) <= kPage - kBlock;
-}
-#else
-constexpr std::size_t kBlock = 1;
 #endif
 
 // Gathers written text in a buffer of fixed size and hands it on whenever the buffer is
@@ -666,13 +653,13 @@ class OutputBuffer {
   [[gnu::no_sanitize_address]] const char* AppendRun(const char* text) {
     char* at = at_;
     while (true) {
-      if (static_cast<std::size_t>(end_ - at) < kBlock) {
+      if (static_cast<std::size_t>(end_ - at) < layout::kBlock) {
         at_ = at;
         Flush();
         at = at_;
       }
 #if defined(__SSE2__)
-      if (blockFitsPage(text)) {
+      if (layout::blockFitsPage(text)) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
         if (const unsigned bits = stopBits<stops>(block)) {
@@ -680,8 +667,8 @@ class OutputBuffer {
           at_ = at + length;
           return text + length;
         }
-        at += kBlock;
-        text += kBlock;
+        at += layout::kBlock;
+        text += layout::kBlock;
         continue;
       }
 #endif

@@ -10,8 +10,14 @@
 // the library's public interface only.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <pugixml.hpp>
+#include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #if defined(PUGIXML_COMPACT) || defined(PUGIXML_WCHAR_MODE)
 #error "The XML layer reads the parser's default node records; compact or wide modes differ."
@@ -60,6 +66,63 @@ inline bool isElement(const NodeRecord* node) {
 // Names and values never stored are null; they read as empty.
 inline const char* text(const char* stored) {
   return stored ? stored : "";
+}
+
+// Texts are read a 16-byte block at a time where the machine can: names and values are
+// mostly shorter than one block, so their end is found without a loop or a call.
+constexpr std::size_t kBlock = 16;
+
+// A block read at `text` stays within the memory page of `text`, so it may look at bytes
+// past a terminating NUL, as the C library's string functions do, without ever touching
+// memory the text does not share a page with.
+inline bool blockFitsPage(const char* text) {
+  constexpr std::uintptr_t kPage = 4096;
+  return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) <= kPage - kBlock;
+}
+
+// The length of a NUL-terminated text. The address sanitizer is told that whole blocks are
+// read.
+[[gnu::no_sanitize_address]] inline std::size_t length(const char* text) {
+  std::size_t n = 0;
+#if defined(__SSE2__)
+  for (; blockFitsPage(text + n); n += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
+    const unsigned ends =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+    if (ends != 0) return n + static_cast<std::size_t>(std::countr_zero(ends));
+  }
+#endif
+  return n + std::strlen(text + n);
+}
+
+// A stored name or value (null reads as empty) as a view.
+inline std::string_view view(const char* stored) {
+  return stored ? std::string_view(stored, length(stored)) : std::string_view();
+}
+
+// A stored name equals `name`, decided without measuring the stored name first: most names
+// compared differ in their first bytes.
+inline bool equals(const char* stored, std::string_view name) {
+  if (!stored) return name.empty();
+  for (char c : name) {
+    if (*stored != c || c == '\0') return false;
+    ++stored;
+  }
+  return *stored == '\0';
+}
+
+inline char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// As `equals`, without regard to ASCII case.
+inline bool equalsIgnoreCase(const char* stored, std::string_view name) {
+  if (!stored) return name.empty();
+  for (char c : name) {
+    if (lowerAscii(*stored) != lowerAscii(c) || c == '\0') return false;
+    ++stored;
+  }
+  return *stored == '\0';
 }
 
 inline NodeRecord* lastChild(const NodeRecord* node) {
