@@ -30,22 +30,6 @@ pugi::xml_node wrap(Raw raw) {
   return pugi::xml_node(raw);
 }
 
-bool isElement(pugi::xml_node n) {
-  return n.type() == pugi::node_element;
-}
-
-pugi::xml_node firstElement(pugi::xml_node n) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (isElement(c)) return c;
-  return {};
-}
-
-pugi::xml_node nextElement(pugi::xml_node n) {
-  for (pugi::xml_node c = n.next_sibling(); c; c = c.next_sibling())
-    if (isElement(c)) return c;
-  return {};
-}
-
 const layout::AttributeRecord* attributeAt(Raw n, int index) {
   if (index < 0) return nullptr;
   const layout::AttributeRecord* a = record(n)->firstAttribute;
@@ -72,18 +56,18 @@ pugi::xml_attribute attributeNamed(pugi::xml_node n, std::string_view name) {
 // Visits `root` and every node below it, parents first, without recursion so that very deep
 // documents cannot exhaust the stack.
 template <typename Visit>
-void forEachNode(pugi::xml_node root, Visit visit) {
+void forEachNode(NodeRecord* root, Visit visit) {
   if (!root) return;
-  pugi::xml_node n = root;
+  NodeRecord* n = root;
   while (true) {
     visit(n);
-    if (pugi::xml_node child = n.first_child()) {
-      n = child;
+    if (n->firstChild) {
+      n = n->firstChild;
       continue;
     }
-    while (n != root && !n.next_sibling()) n = n.parent();
+    while (n != root && !n->next) n = n->parent;
     if (n == root) return;
-    n = n.next_sibling();
+    n = n->next;
   }
 }
 
@@ -350,9 +334,9 @@ namespace {
 // The node before which a new child goes to land at element position `index`; empty to
 // append.
 pugi::xml_node elementAt(pugi::xml_node parent, int index) {
-  pugi::xml_node n = firstElement(parent);
-  for (int i = 0; n && i < index; ++i) n = nextElement(n);
-  return n;
+  NodeRecord* n = layout::firstElement(record(parent.internal_object()));
+  for (int i = 0; n && i < index; ++i) n = layout::nextElement(n);
+  return pugi::xml_node(layout::handle(n));
 }
 
 }  // namespace
@@ -373,8 +357,8 @@ Node Node::InsertChild(int index, std::string_view name) {
 }
 
 // Copies the annotations of `from`'s subtree onto the identically shaped `to` subtree.
-static void copyAnnotations(Document::Annotations* fromTable, pugi::xml_node from,
-                            Document::Annotations& toTable, pugi::xml_node to);
+static void copyAnnotations(Document::Annotations* fromTable, NodeRecord* from,
+                            Document::Annotations& toTable, NodeRecord* to);
 
 Node Node::AppendCopy(Node source) {
   return InsertCopy(-1, source);
@@ -387,7 +371,8 @@ Node Node::InsertCopy(int index, Node source) {
   doc_->cursor_->forget(node_);
   pugi::xml_node copy = before ? parent.insert_copy_before(wrap(source.node_), before)
                                : parent.append_copy(wrap(source.node_));
-  copyAnnotations(source.doc_->annotations_.get(), wrap(source.node_), *doc_->annotations_, copy);
+  copyAnnotations(source.doc_->annotations_.get(), record(source.node_), *doc_->annotations_,
+                  record(copy.internal_object()));
   return Node(doc_, copy.internal_object());
 }
 
@@ -414,7 +399,8 @@ void Node::Delete() {
   Document::Annotations& table = *doc_->annotations_;
   // Only elements are ever annotated, and erasing an address never annotated costs a probe,
   // so every node of the subtree is erased without asking its type.
-  if (table.count != 0) forEachNode(n, [&](pugi::xml_node e) { table.erase(e.internal_object()); });
+  if (table.count != 0)
+    forEachNode(record(node_), [&](NodeRecord* e) { table.erase(layout::handle(e)); });
   doc_->cursor_->forget(parent.internal_object());
   if (doc_->cursor_->node == node_) doc_->cursor_->reset();
   parent.remove_child(n);
@@ -466,27 +452,25 @@ void Node::SetOperationNumber(int number) {
   doc_->annotations_->put(node_, a);
 }
 
-static void copyAnnotations(Document::Annotations* fromTable, pugi::xml_node from,
-                            Document::Annotations& toTable, pugi::xml_node to) {
-  if (!fromTable || fromTable->count == 0) return;
+static void copyAnnotations(Document::Annotations* fromTable, NodeRecord* from,
+                            Document::Annotations& toTable, NodeRecord* to) {
+  if (!fromTable || fromTable->count == 0 || !to) return;
   // Both subtrees have the same shape: walk them in step, children paired in order.
-  pugi::xml_node f = from, t = to;
+  NodeRecord *f = from, *t = to;
   while (true) {
-    Annotation a = fromTable->get(f.internal_object());
-    if (a.mark != 0 || a.operationNumber != 0) toTable.put(t.internal_object(), a);
-    pugi::xml_node fc = f.first_child(), tc = t.first_child();
-    if (fc && tc) {
-      f = fc, t = tc;
+    Annotation a = fromTable->get(layout::handle(f));
+    if (a.mark != 0 || a.operationNumber != 0) toTable.put(layout::handle(t), a);
+    if (f->firstChild && t->firstChild) {
+      f = f->firstChild, t = t->firstChild;
       continue;
     }
     while (true) {
       if (f == from) return;
-      pugi::xml_node fs = f.next_sibling(), ts = t.next_sibling();
-      if (fs && ts) {
-        f = fs, t = ts;
+      if (f->next && t->next) {
+        f = f->next, t = t->next;
         break;
       }
-      f = f.parent(), t = t.parent();
+      f = f->parent, t = t->parent;
     }
   }
 }
