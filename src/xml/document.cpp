@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "xml/node_layout.h"
 #include "xml/text.h"
 
 namespace tavelin::xml {
@@ -22,40 +23,28 @@ namespace tavelin::xml {
 namespace {
 
 using Raw = pugi::xml_node_struct*;
+using layout::NodeRecord;
+using layout::record;
 
-pugi::xml_node wrap(Raw raw) { return pugi::xml_node(raw); }
-
-bool isElement(pugi::xml_node n) { return n.type() == pugi::node_element; }
-
-pugi::xml_node firstElement(pugi::xml_node n) {
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (isElement(c)) return c;
-  return {};
+pugi::xml_node wrap(Raw raw) {
+  return pugi::xml_node(raw);
 }
 
-pugi::xml_node lastElement(pugi::xml_node n) {
-  for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling())
-    if (isElement(c)) return c;
-  return {};
-}
-
-pugi::xml_node nextElement(pugi::xml_node n) {
-  for (pugi::xml_node c = n.next_sibling(); c; c = c.next_sibling())
-    if (isElement(c)) return c;
-  return {};
-}
-
-pugi::xml_node previousElement(pugi::xml_node n) {
-  for (pugi::xml_node c = n.previous_sibling(); c; c = c.previous_sibling())
-    if (isElement(c)) return c;
-  return {};
-}
-
-pugi::xml_attribute attributeAt(pugi::xml_node n, int index) {
-  if (index < 0) return {};
-  pugi::xml_attribute a = n.first_attribute();
-  for (int i = 0; a && i < index; ++i) a = a.next_attribute();
+const layout::AttributeRecord* attributeAt(Raw n, int index) {
+  if (index < 0) return nullptr;
+  const layout::AttributeRecord* a = record(n)->firstAttribute;
+  for (int i = 0; a && i < index; ++i) a = a->next;
   return a;
+}
+
+const layout::AttributeRecord* attributeRecordNamed(Raw n, std::string_view name) {
+  for (const layout::AttributeRecord* a = record(n)->firstAttribute; a; a = a->next)
+    if (layout::equals(a->name, name)) return a;
+  return nullptr;
+}
+
+std::string_view valueOf(const layout::AttributeRecord* a) {
+  return a ? layout::view(a->value) : std::string_view();
 }
 
 pugi::xml_attribute attributeNamed(pugi::xml_node n, std::string_view name) {
@@ -67,18 +56,18 @@ pugi::xml_attribute attributeNamed(pugi::xml_node n, std::string_view name) {
 // Visits `root` and every node below it, parents first, without recursion so that very deep
 // documents cannot exhaust the stack.
 template <typename Visit>
-void forEachNode(pugi::xml_node root, Visit visit) {
+void forEachNode(NodeRecord* root, Visit visit) {
   if (!root) return;
-  pugi::xml_node n = root;
+  NodeRecord* n = root;
   while (true) {
     visit(n);
-    if (pugi::xml_node child = n.first_child()) {
-      n = child;
+    if (n->firstChild) {
+      n = n->firstChild;
       continue;
     }
-    while (n != root && !n.next_sibling()) n = n.parent();
+    while (n != root && !n->next) n = n->parent;
     if (n == root) return;
-    n = n.next_sibling();
+    n = n->next;
   }
 }
 
@@ -187,12 +176,14 @@ struct Document::ChildCursor {
 // ---------------------------------------------------------------------------------------
 // Node: navigation
 
-std::string_view Node::Name() const { return node_ ? wrap(node_).name() : std::string_view(); }
+std::string_view Node::Name() const {
+  return node_ ? layout::view(record(node_)->name) : std::string_view();
+}
 
 Node Node::Parent() const {
   if (!node_) return {};
-  pugi::xml_node p = wrap(node_).parent();
-  return isElement(p) ? Node(doc_, p.internal_object()) : Node();
+  NodeRecord* parent = record(node_)->parent;
+  return parent && layout::isElement(parent) ? Node(doc_, layout::handle(parent)) : Node();
 }
 
 int Node::ChildCount() const {
@@ -200,7 +191,7 @@ int Node::ChildCount() const {
   auto& cursor = *doc_->cursor_;
   if (cursor.parent == node_ && cursor.count >= 0) return cursor.count;
   int count = 0;
-  for (pugi::xml_node c = firstElement(wrap(node_)); c; c = nextElement(c)) ++count;
+  for (NodeRecord* c = layout::firstElement(record(node_)); c; c = layout::nextElement(c)) ++count;
   if (cursor.parent == node_) cursor.count = count;
   return count;
 }
@@ -208,38 +199,38 @@ int Node::ChildCount() const {
 Node Node::Child(int index) const {
   if (!node_ || index < 0) return {};
   auto& cursor = *doc_->cursor_;
-  pugi::xml_node n;
+  NodeRecord* n;
   int at = 0;
   if (cursor.parent == node_ && cursor.node && std::abs(index - cursor.index) < index) {
-    n = wrap(cursor.node);
+    n = record(cursor.node);
     at = cursor.index;
   } else {
-    n = firstElement(wrap(node_));
+    n = layout::firstElement(record(node_));
   }
-  while (n && at < index) n = nextElement(n), ++at;
-  while (n && at > index) n = previousElement(n), --at;
+  while (n && at < index) n = layout::nextElement(n), ++at;
+  while (n && at > index) n = layout::previousElement(n), --at;
   if (!n) return {};
   if (cursor.parent != node_) cursor.reset();
   cursor.parent = node_;
-  cursor.node = n.internal_object();
+  cursor.node = layout::handle(n);
   cursor.index = index;
-  return Node(doc_, n.internal_object());
+  return Node(doc_, layout::handle(n));
 }
 
 Node Node::FirstChild() const {
-  return node_ ? Node(doc_, firstElement(wrap(node_)).internal_object()) : Node();
+  return node_ ? Node(doc_, layout::handle(layout::firstElement(record(node_)))) : Node();
 }
 
 Node Node::LastChild() const {
-  return node_ ? Node(doc_, lastElement(wrap(node_)).internal_object()) : Node();
+  return node_ ? Node(doc_, layout::handle(layout::lastElement(record(node_)))) : Node();
 }
 
 Node Node::NextSibling() const {
-  return node_ ? Node(doc_, nextElement(wrap(node_)).internal_object()) : Node();
+  return node_ ? Node(doc_, layout::handle(layout::nextElement(record(node_)))) : Node();
 }
 
 Node Node::PreviousSibling() const {
-  return node_ ? Node(doc_, previousElement(wrap(node_)).internal_object()) : Node();
+  return node_ ? Node(doc_, layout::handle(layout::previousElement(record(node_)))) : Node();
 }
 
 int Node::IndexInParent() const {
@@ -247,14 +238,15 @@ int Node::IndexInParent() const {
   auto& cursor = *doc_->cursor_;
   if (cursor.node == node_) return cursor.index;
   int index = 0;
-  for (pugi::xml_node c = previousElement(wrap(node_)); c; c = previousElement(c)) ++index;
+  for (NodeRecord* c = layout::previousElement(record(node_)); c; c = layout::previousElement(c))
+    ++index;
   return index;
 }
 
 Node Node::FirstChildByName(std::string_view name) const {
   if (!node_) return {};
-  for (pugi::xml_node c = firstElement(wrap(node_)); c; c = nextElement(c))
-    if (EqualsIgnoreCase(c.name(), name)) return Node(doc_, c.internal_object());
+  for (NodeRecord* c = layout::firstElement(record(node_)); c; c = layout::nextElement(c))
+    if (layout::equalsIgnoreCase(c->name, name)) return Node(doc_, layout::handle(c));
   return {};
 }
 
@@ -275,9 +267,7 @@ int Node::Depth() const {
 }
 
 bool Node::IsEmpty() const {
-  if (!node_) return true;
-  pugi::xml_node n = wrap(node_);
-  return !n.first_child() && !n.first_attribute();
+  return !node_ || (!record(node_)->firstChild && !record(node_)->firstAttribute);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -286,28 +276,29 @@ bool Node::IsEmpty() const {
 int Node::AttributeCount() const {
   if (!node_) return 0;
   int count = 0;
-  for (pugi::xml_attribute a = wrap(node_).first_attribute(); a; a = a.next_attribute()) ++count;
+  for (const layout::AttributeRecord* a = record(node_)->firstAttribute; a; a = a->next) ++count;
   return count;
 }
 
 std::string_view Node::AttributeName(int index) const {
-  return node_ ? attributeAt(wrap(node_), index).name() : std::string_view();
+  const layout::AttributeRecord* a = node_ ? attributeAt(node_, index) : nullptr;
+  return a ? layout::view(a->name) : std::string_view();
 }
 
 std::string_view Node::AttributeValue(int index) const {
-  return node_ ? attributeAt(wrap(node_), index).value() : std::string_view();
+  return node_ ? valueOf(attributeAt(node_, index)) : std::string_view();
 }
 
 bool Node::HasAttribute(std::string_view name) const {
-  return node_ && attributeNamed(wrap(node_), name);
+  return node_ && attributeRecordNamed(node_, name);
 }
 
 std::string_view Node::Attribute(std::string_view name) const {
-  return node_ ? attributeNamed(wrap(node_), name).value() : std::string_view();
+  return node_ ? valueOf(attributeRecordNamed(node_, name)) : std::string_view();
 }
 
 std::string_view Node::Value() const {
-  return node_ ? wrap(node_).first_attribute().value() : std::string_view();
+  return node_ ? valueOf(record(node_)->firstAttribute) : std::string_view();
 }
 
 void Node::SetAttribute(std::string_view name, std::string_view value) {
@@ -327,7 +318,9 @@ void Node::RemoveAttribute(std::string_view name) {
   if (pugi::xml_attribute a = attributeNamed(wrap(node_), name)) wrap(node_).remove_attribute(a);
 }
 
-std::string_view Node::Text() const { return node_ ? wrap(node_).text().get() : std::string_view(); }
+std::string_view Node::Text() const {
+  return node_ ? wrap(node_).text().get() : std::string_view();
+}
 
 void Node::SetText(std::string_view text) {
   if (node_) wrap(node_).text().set(std::string(text).c_str());
@@ -341,9 +334,9 @@ namespace {
 // The node before which a new child goes to land at element position `index`; empty to
 // append.
 pugi::xml_node elementAt(pugi::xml_node parent, int index) {
-  pugi::xml_node n = firstElement(parent);
-  for (int i = 0; n && i < index; ++i) n = nextElement(n);
-  return n;
+  NodeRecord* n = layout::firstElement(record(parent.internal_object()));
+  for (int i = 0; n && i < index; ++i) n = layout::nextElement(n);
+  return pugi::xml_node(layout::handle(n));
 }
 
 }  // namespace
@@ -364,10 +357,12 @@ Node Node::InsertChild(int index, std::string_view name) {
 }
 
 // Copies the annotations of `from`'s subtree onto the identically shaped `to` subtree.
-static void copyAnnotations(Document::Annotations* fromTable, pugi::xml_node from,
-                            Document::Annotations& toTable, pugi::xml_node to);
+static void copyAnnotations(Document::Annotations* fromTable, NodeRecord* from,
+                            Document::Annotations& toTable, NodeRecord* to);
 
-Node Node::AppendCopy(Node source) { return InsertCopy(-1, source); }
+Node Node::AppendCopy(Node source) {
+  return InsertCopy(-1, source);
+}
 
 Node Node::InsertCopy(int index, Node source) {
   if (!node_ || !source) return {};
@@ -376,11 +371,14 @@ Node Node::InsertCopy(int index, Node source) {
   doc_->cursor_->forget(node_);
   pugi::xml_node copy = before ? parent.insert_copy_before(wrap(source.node_), before)
                                : parent.append_copy(wrap(source.node_));
-  copyAnnotations(source.doc_->annotations_.get(), wrap(source.node_), *doc_->annotations_, copy);
+  copyAnnotations(source.doc_->annotations_.get(), record(source.node_), *doc_->annotations_,
+                  record(copy.internal_object()));
   return Node(doc_, copy.internal_object());
 }
 
-Node Node::AppendMove(Node child) { return InsertMove(-1, child); }
+Node Node::AppendMove(Node child) {
+  return InsertMove(-1, child);
+}
 
 Node Node::InsertMove(int index, Node child) {
   if (!node_ || !child || child.doc_ != doc_) return {};
@@ -401,7 +399,8 @@ void Node::Delete() {
   Document::Annotations& table = *doc_->annotations_;
   // Only elements are ever annotated, and erasing an address never annotated costs a probe,
   // so every node of the subtree is erased without asking its type.
-  if (table.count != 0) forEachNode(n, [&](pugi::xml_node e) { table.erase(e.internal_object()); });
+  if (table.count != 0)
+    forEachNode(record(node_), [&](NodeRecord* e) { table.erase(layout::handle(e)); });
   doc_->cursor_->forget(parent.internal_object());
   if (doc_->cursor_->node == node_) doc_->cursor_->reset();
   parent.remove_child(n);
@@ -431,7 +430,9 @@ void Node::Exchange(Node a, Node b) {
 // ---------------------------------------------------------------------------------------
 // Node: in-memory integers
 
-int Node::Mark() const { return node_ ? doc_->annotations_->get(node_).mark : 0; }
+int Node::Mark() const {
+  return node_ ? doc_->annotations_->get(node_).mark : 0;
+}
 
 void Node::SetMark(int mark) {
   if (!node_) return;
@@ -451,27 +452,25 @@ void Node::SetOperationNumber(int number) {
   doc_->annotations_->put(node_, a);
 }
 
-static void copyAnnotations(Document::Annotations* fromTable, pugi::xml_node from,
-                            Document::Annotations& toTable, pugi::xml_node to) {
-  if (!fromTable || fromTable->count == 0) return;
+static void copyAnnotations(Document::Annotations* fromTable, NodeRecord* from,
+                            Document::Annotations& toTable, NodeRecord* to) {
+  if (!fromTable || fromTable->count == 0 || !to) return;
   // Both subtrees have the same shape: walk them in step, children paired in order.
-  pugi::xml_node f = from, t = to;
+  NodeRecord *f = from, *t = to;
   while (true) {
-    Annotation a = fromTable->get(f.internal_object());
-    if (a.mark != 0 || a.operationNumber != 0) toTable.put(t.internal_object(), a);
-    pugi::xml_node fc = f.first_child(), tc = t.first_child();
-    if (fc && tc) {
-      f = fc, t = tc;
+    Annotation a = fromTable->get(layout::handle(f));
+    if (a.mark != 0 || a.operationNumber != 0) toTable.put(layout::handle(t), a);
+    if (f->firstChild && t->firstChild) {
+      f = f->firstChild, t = t->firstChild;
       continue;
     }
     while (true) {
       if (f == from) return;
-      pugi::xml_node fs = f.next_sibling(), ts = t.next_sibling();
-      if (fs && ts) {
-        f = fs, t = ts;
+      if (f->next && t->next) {
+        f = f->next, t = t->next;
         break;
       }
-      f = f.parent(), t = t.parent();
+      f = f->parent, t = t->parent;
     }
   }
 }
@@ -488,8 +487,8 @@ Document::~Document() = default;
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
-                                   pugi::parse_comments;
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
 
 int lineOfOffset(const char* buffer, std::size_t size, std::ptrdiff_t offset) {
   if (offset < 0) return 1;
@@ -514,6 +513,7 @@ std::unique_ptr<Document> Document::Parse(std::string_view text, const std::stri
     throw ParseError(name, lineOfOffset(text.data(), text.size(), result.offset),
                      result.description());
   checkHasRoot(*document->doc_, name);
+  document->sourceSize_ = text.size();
   return document;
 }
 
@@ -541,17 +541,22 @@ std::unique_ptr<Document> Document::Load(const std::filesystem::path& file) {
                      result.description());
   }
   checkHasRoot(*document->doc_, file.string());
+  document->sourceSize_ = static_cast<std::size_t>(size);
   return document;
 }
 
-Node Document::Root() { return Node(this, doc_->document_element().internal_object()); }
+Node Document::Root() {
+  return Node(this, doc_->document_element().internal_object());
+}
 
 Node Document::CreateRoot(std::string_view name) {
   if (Node root = Root()) return root;
   return Node(this, doc_->append_child(std::string(name).c_str()).internal_object());
 }
 
-std::size_t Document::AnnotatedElementCount() const { return annotations_->count; }
+std::size_t Document::AnnotatedElementCount() const {
+  return annotations_->count;
+}
 
 // ---------------------------------------------------------------------------------------
 // Writing
@@ -563,8 +568,43 @@ namespace {
 constexpr std::size_t kFileBufferSize = std::size_t{1} << 20;
 constexpr std::size_t kStringBufferSize = std::size_t{64} << 10;
 
+// Which bytes cannot stand for themselves: in character data & < >, in attribute values also
+// the quote and the control characters. The terminating NUL ends every run.
+enum class Stops { End, Text, Attribute };
+
+template <Stops stops>
+bool isStop(unsigned char c) {
+  if (c == 0) return true;
+  if constexpr (stops != Stops::End)
+    if (c == '&' || c == '<' || c == '>') return true;
+  if constexpr (stops == Stops::Attribute)
+    if (c == '"' || c < 32) return true;
+  return false;
+}
+
+#if defined(__SSE2__)
+// The bytes of a 16-byte block that end a run of kind `stops`, one bit each.
+template <Stops stops>
+unsigned stopBits(__m128i block) {
+  __m128i hits = _mm_cmpeq_epi8(block, _mm_setzero_si128());
+  if constexpr (stops != Stops::End) {
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('&')));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('<')));
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('>')));
+  }
+  if constexpr (stops == Stops::Attribute) {
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('"')));
+    // Unsigned byte < 32: the byte equals its minimum with 31.
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(31)), block));
+  }
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+#endif
+
 // Gathers written text in a buffer of fixed size and hands it on whenever the buffer is
-// full, so that a document of any size is written with a bounded amount of memory.
+// full, so that a document of any size is written with a bounded amount of memory. The
+// writer's pieces are mostly a few bytes long, so every append is inline: a bounds check
+// and a copy, with a call out only when the buffer is full.
 class OutputBuffer {
  public:
   using Drain = std::function<void(std::string_view)>;
@@ -584,6 +624,54 @@ class OutputBuffer {
   void Append(char c) {
     if (at_ == end_) Flush();
     *at_++ = c;
+  }
+
+  // Copies NUL-terminated `text` up to its first byte that ends a run of kind `stops` and
+  // returns where it stopped. Names and values are mostly shorter than a block, so the copy
+  // goes a whole block at a time: each block is stored as it is read and the output position
+  // then moves on by the bytes that belong to the run. The bytes past the run are overwritten
+  // by what comes next or never handed on. Reading whole blocks may look at bytes past the
+  // terminating NUL, as the C library's string functions do, but never beyond the page the
+  // NUL is in; the address sanitizer is told so.
+  template <Stops stops>
+  [[gnu::no_sanitize_address]] const char* AppendRun(const char* text) {
+    char* at = at_;
+    while (true) {
+      if (static_cast<std::size_t>(end_ - at) < layout::kBlock) {
+        at_ = at;
+        Flush();
+        at = at_;
+      }
+#if defined(__SSE2__)
+      if (layout::blockFitsPage(text)) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
+        if (const unsigned bits = stopBits<stops>(block)) {
+          const int length = std::countr_zero(bits);
+          at_ = at + length;
+          return text + length;
+        }
+        at += layout::kBlock;
+        text += layout::kBlock;
+        continue;
+      }
+#endif
+      if (isStop<stops>(static_cast<unsigned char>(*text))) {
+        at_ = at;
+        return text;
+      }
+      *at++ = *text++;
+    }
+  }
+
+  // At least `size` free bytes (no more than the capacity) at the returned position; the
+  // caller writes there and hands the end of what it wrote to `Advance`.
+  char* Room(std::size_t size) {
+    if (size > static_cast<std::size_t>(end_ - at_)) Flush();
+    return at_;
+  }
+  void Advance(char* to) {
+    at_ = to;
   }
 
   void Flush() {
@@ -609,21 +697,6 @@ class OutputBuffer {
   Drain drain_;
 };
 
-// Which bytes cannot stand for themselves: in character data & < >, in attribute values
-// also the quote and the control characters. The terminating NUL stops every run.
-struct SpecialBytes {
-  std::array<bool, 256> text{};
-  std::array<bool, 256> attribute{};
-};
-
-constexpr SpecialBytes kSpecialBytes = [] {
-  SpecialBytes special;
-  for (unsigned char c : {'\0', '&', '<', '>'}) special.text[c] = special.attribute[c] = true;
-  special.attribute['"'] = true;
-  for (int c = 0; c < 32; ++c) special.attribute[c] = true;
-  return special;
-}();
-
 void appendEntity(OutputBuffer& out, char c) {
   switch (c) {
     case '&':
@@ -644,19 +717,24 @@ void appendEntity(OutputBuffer& out, char c) {
   out.Append(';');
 }
 
-// Copies `text` (NUL-terminated) run by run, each run of plain bytes at once.
-void appendEscaped(OutputBuffer& out, const char* text, bool attribute) {
-  const std::array<bool, 256>& special = attribute ? kSpecialBytes.attribute : kSpecialBytes.text;
+// Copies `text` (NUL-terminated, null for empty) run by run, each byte that cannot stand for
+// itself as its entity.
+template <Stops stops>
+void appendEscaped(OutputBuffer& out, const char* text) {
+  if (!text) return;
   while (true) {
-    const char* run = text;
-    while (!special[static_cast<unsigned char>(*text)]) ++text;
-    if (text != run) out.Append(std::string_view(run, static_cast<std::size_t>(text - run)));
+    text = out.AppendRun<stops>(text);
     if (*text == '\0') return;
     appendEntity(out, *text++);
   }
 }
 
-constexpr std::size_t kSpaceRun = 128;
+void appendTerminated(OutputBuffer& out, const char* text) {
+  if (text) out.AppendRun<Stops::End>(text);
+}
+
+// Indentation of up to this many spaces goes out as one fixed-size copy.
+constexpr std::size_t kSpaceRun = 64;
 constexpr std::array<char, kSpaceRun> kSpaces = [] {
   std::array<char, kSpaceRun> spaces{};
   spaces.fill(' ');
@@ -669,12 +747,12 @@ class Writer {
 
   void Write(const pugi::xml_document& doc) {
     writeDeclaration(doc);
-    writeTree(doc);
+    writeTree(record(doc.internal_object()));
   }
 
  private:
   void newline() {
-    if (readable_) out_.Append("\r\n");
+    if (readable_) out_.Append(std::string_view("\r\n", 2));
   }
 
   void indent(std::size_t depth) {
@@ -682,7 +760,11 @@ class Writer {
     std::size_t spaces = depth * 2;
     for (; spaces > kSpaceRun; spaces -= kSpaceRun)
       out_.Append(std::string_view(kSpaces.data(), kSpaceRun));
-    out_.Append(std::string_view(kSpaces.data(), spaces));
+    // The whole run is copied, then only the needed part kept: a copy of fixed size is a
+    // couple of stores.
+    char* at = out_.Room(kSpaceRun);
+    std::memcpy(at, kSpaces.data(), kSpaceRun);
+    out_.Advance(at + spaces);
   }
 
   void writeDeclaration(const pugi::xml_document& doc) {
@@ -706,46 +788,46 @@ class Writer {
 
   void writeAttribute(const char* name, const char* value) {
     out_.Append(' ');
-    out_.Append(name);
-    out_.Append("=\"");
-    appendEscaped(out_, value, true);
+    appendTerminated(out_, name);
+    out_.Append(std::string_view("=\"", 2));
+    appendEscaped<Stops::Attribute>(out_, value);
     out_.Append('"');
   }
 
-  void writeStartTag(pugi::xml_node n) {
+  void writeStartTag(const NodeRecord* n) {
     out_.Append('<');
-    out_.Append(n.name());
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-      writeAttribute(a.name(), a.value());
+    appendTerminated(out_, n->name);
+    for (const layout::AttributeRecord* a = n->firstAttribute; a; a = a->next)
+      writeAttribute(a->name, a->value);
   }
 
-  void writeEndTag(pugi::xml_node n) {
-    out_.Append("</");
-    out_.Append(n.name());
+  void writeEndTag(const NodeRecord* n) {
+    out_.Append(std::string_view("</", 2));
+    appendTerminated(out_, n->name);
     out_.Append('>');
   }
 
-  void writeInline(pugi::xml_node n) {
-    switch (n.type()) {
+  void writeInline(const NodeRecord* n) {
+    switch (layout::kind(n)) {
       case pugi::node_pcdata:
-        appendEscaped(out_, n.value(), false);
+        appendEscaped<Stops::Text>(out_, n->value);
         break;
       case pugi::node_cdata:
         out_.Append("<![CDATA[");
-        out_.Append(n.value());
+        appendTerminated(out_, n->value);
         out_.Append("]]>");
         break;
       case pugi::node_comment:
         out_.Append("<!--");
-        out_.Append(n.value());
+        appendTerminated(out_, n->value);
         out_.Append("-->");
         break;
       case pugi::node_pi:
         out_.Append("<?");
-        out_.Append(n.name());
-        if (*n.value()) {
+        appendTerminated(out_, n->name);
+        if (n->value && *n->value) {
           out_.Append(' ');
-          out_.Append(n.value());
+          appendTerminated(out_, n->value);
         }
         out_.Append("?>");
         break;
@@ -757,27 +839,27 @@ class Writer {
   // Writes everything that stands on lines of its own at `depth`. Returns true when `n` is an
   // element with child elements, whose children come next and whose end tag comes after them;
   // everything else is written whole here.
-  bool writeOpening(pugi::xml_node n, std::size_t depth) {
+  bool writeOpening(const NodeRecord* n, std::size_t depth) {
     indent(depth);
-    if (!isElement(n)) {
+    if (!layout::isElement(n)) {
       writeInline(n);
       newline();
       return false;
     }
     writeStartTag(n);
-    pugi::xml_node first = n.first_child();
+    const NodeRecord* first = n->firstChild;
     if (!first) {
-      out_.Append("/>");
+      out_.Append(std::string_view("/>", 2));
       newline();
       return false;
     }
     out_.Append('>');
-    if (firstElement(n)) {
+    if (layout::firstElement(n)) {
       newline();
       return true;
     }
     // Character data, comments and the like without child elements stay on the line.
-    for (pugi::xml_node c = first; c; c = c.next_sibling()) writeInline(c);
+    for (const NodeRecord* c = first; c; c = c->next) writeInline(c);
     writeEndTag(n);
     newline();
     return false;
@@ -786,9 +868,9 @@ class Writer {
   // Walks the document's children and everything below them in document order, keeping only
   // the open elements on an explicit stack so that very deep documents cannot exhaust the
   // call stack.
-  void writeTree(const pugi::xml_document& doc) {
-    std::vector<pugi::xml_node> open;
-    pugi::xml_node n = doc.first_child();
+  void writeTree(const NodeRecord* document) {
+    std::vector<const NodeRecord*> open;
+    const NodeRecord* n = document->firstChild;
     while (true) {
       if (!n) {
         if (open.empty()) return;
@@ -797,15 +879,15 @@ class Writer {
         indent(open.size());
         writeEndTag(n);
         newline();
-        n = n.next_sibling();
+        n = n->next;
         continue;
       }
-      bool declaration = open.empty() && n.type() == pugi::node_declaration;
+      bool declaration = open.empty() && layout::kind(n) == pugi::node_declaration;
       if (!declaration && writeOpening(n, open.size())) {
         open.push_back(n);
-        n = n.first_child();
+        n = n->firstChild;
       } else {
-        n = n.next_sibling();
+        n = n->next;
       }
     }
   }
@@ -876,6 +958,8 @@ class TemporaryFile {
 
 std::string Document::ToString(Layout layout) const {
   std::string text;
+  // Room for a little more than the source keeps the string from being copied as it grows.
+  text.reserve(sourceSize_ + sourceSize_ / 8);
   OutputBuffer out(kStringBufferSize, [&text](std::string_view chunk) { text.append(chunk); });
   Writer(layout, out).Write(*doc_);
   out.Flush();

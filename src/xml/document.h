@@ -169,6 +169,8 @@ class Document {
   std::unique_ptr<pugi::xml_document> doc_;
   std::unique_ptr<Annotations> annotations_;
   std::unique_ptr<ChildCursor> cursor_;
+  // Size of the text the document was read from; what it writes is usually about as long.
+  std::size_t sourceSize_ = 0;
 };
 
 // Writes `content` to a temporary file in the folder of `file` and renames it over `file`.

@@ -5,8 +5,12 @@
 
 namespace tavelin {
 
-static char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-static char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+static char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+static char upperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -27,7 +31,9 @@ std::string ToLowerAscii(std::string_view text) {
   return out;
 }
 
-static bool isBlankChar(char c) { return static_cast<unsigned char>(c) <= 32; }
+static bool isBlankChar(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 
 std::string_view Trim(std::string_view text) {
   std::size_t begin = 0, end = text.size();
@@ -36,7 +42,9 @@ std::string_view Trim(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-bool IsBlank(std::string_view text) { return Trim(text).empty(); }
+bool IsBlank(std::string_view text) {
+  return Trim(text).empty();
+}
 
 // Length of the UTF-8 sequence that starts with `lead`; 1 for stray bytes so that
 // broken input still advances.

@@ -171,6 +171,44 @@ TEST(XmlDocument, EscapesOnlyWhatCannotStandForItself) {
   }
 }
 
+// Names, values and texts of every length up to a few blocks, each with an escaped byte at
+// every position, in a text long enough that they start at every offset within a memory
+// page: the readable text must come back byte for byte.
+TEST(XmlDocument, TextsOfEveryLengthAndPlaceWriteExactly) {
+  const std::string entities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&#9;"};
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>\r\n";
+  for (int length = 1; length <= 40; ++length) {
+    const std::string name = "N" + std::string(length - 1, 'a' + length % 26);
+    for (int at = 0; at <= length; ++at) {
+      const std::string& entity = entities[(length + at) % std::size(entities)];
+      std::string value = std::string(at, 'v') + entity + std::string(length - at, 'w');
+      std::string plain(length + at % 3, 'p');
+      text += "  <" + name + " " + name + "=\"" + value + "\" b=\"" + plain + "\">";
+      text += entity == "&quot;" || entity == "&#9;" ? plain : value;
+      text += "</" + name + ">\r\n";
+    }
+  }
+  text += "</r>\r\n";
+  auto doc = Document::Parse(text);
+  EXPECT_EQ(doc->ToString(Layout::Readable), text);
+  // The same texts again after the document stored them apart from the parsed text.
+  for (Node n = doc->Root().FirstChild(); n; n = n.NextSibling()) {
+    n.SetAttribute("b", std::string(n.Attribute("b")) + "q");
+    n.SetText(std::string(n.Text()) + "q");
+  }
+  const std::string written = doc->ToString(Layout::Readable);
+  auto again = Document::Parse(written);
+  Node n = doc->Root().FirstChild();
+  for (Node m = again->Root().FirstChild(); m; m = m.NextSibling(), n = n.NextSibling()) {
+    ASSERT_TRUE(n);
+    EXPECT_EQ(m.Name(), n.Name());
+    EXPECT_EQ(m.Value(), n.Value());
+    EXPECT_EQ(m.Attribute("b"), n.Attribute("b"));
+    EXPECT_EQ(m.Text(), n.Text());
+  }
+  EXPECT_FALSE(n);
+}
+
 TEST(XmlDocument, ReadableLayoutPutsMixedContentOnLinesOfItsOwn) {
   auto doc = Document::Parse(
       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>lead<a/>tail<!--c-->"

@@ -1,0 +1,157 @@
+// Read-only inline access to the parser library's node records, for the hot paths of the
+// XML layer only (navigation, names, attribute lookups, writing). Every accessor of the
+// library's public handles is an out-of-line call into the static library; walking a large
+// document through them spends more time on calls than on the walk itself.
+//
+// The records below mirror the library's own node and attribute records (its default
+// configuration: char strings, no compact storage). The tests compare every accessor here
+// with the library's public interface on nodes of every kind, so a library whose records
+// differ fails the tests instead of corrupting output. Changes to documents still go through
+// the library's public interface only.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <pugixml.hpp>
+#include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(PUGIXML_COMPACT) || defined(PUGIXML_WCHAR_MODE)
+#error "The XML layer reads the parser's default node records; compact or wide modes differ."
+#endif
+#if PUGIXML_VERSION < 1100 || PUGIXML_VERSION >= 2000
+#error "The XML layer's node records are checked against parser versions 1.10 to 1.x only."
+#endif
+
+namespace tavelin::xml::layout {
+
+struct AttributeRecord {
+  std::uintptr_t header;
+  char* name;
+  char* value;
+  AttributeRecord* previousCyclic;  // the first attribute's points to the last
+  AttributeRecord* next;
+};
+
+struct NodeRecord {
+  std::uintptr_t header;  // the node kind in the low four bits
+  char* name;
+  char* value;
+  NodeRecord* parent;
+  NodeRecord* firstChild;
+  NodeRecord* previousCyclic;  // the first child's points to the last
+  NodeRecord* next;
+  AttributeRecord* firstAttribute;
+};
+
+constexpr std::uintptr_t kKindMask = 15;
+
+inline NodeRecord* record(pugi::xml_node_struct* node) {
+  return reinterpret_cast<NodeRecord*>(node);
+}
+inline pugi::xml_node_struct* handle(NodeRecord* node) {
+  return reinterpret_cast<pugi::xml_node_struct*>(node);
+}
+
+inline pugi::xml_node_type kind(const NodeRecord* node) {
+  return static_cast<pugi::xml_node_type>(node->header & kKindMask);
+}
+inline bool isElement(const NodeRecord* node) {
+  return kind(node) == pugi::node_element;
+}
+
+// Names and values never stored are null; they read as empty.
+inline const char* text(const char* stored) {
+  return stored ? stored : "";
+}
+
+// Texts are read a 16-byte block at a time where the machine can: names and values are
+// mostly shorter than one block, so their end is found without a loop or a call.
+constexpr std::size_t kBlock = 16;
+
+// A block read at `text` stays within the memory page of `text`, so it may look at bytes
+// past a terminating NUL, as the C library's string functions do, without ever touching
+// memory the text does not share a page with.
+inline bool blockFitsPage(const char* text) {
+  constexpr std::uintptr_t kPage = 4096;
+  return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) <= kPage - kBlock;
+}
+
+// The length of a NUL-terminated text. The address sanitizer is told that whole blocks are
+// read.
+[[gnu::no_sanitize_address]] inline std::size_t length(const char* text) {
+  std::size_t n = 0;
+#if defined(__SSE2__)
+  for (; blockFitsPage(text + n); n += kBlock) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n));
+    const unsigned ends =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+    if (ends != 0) return n + static_cast<std::size_t>(std::countr_zero(ends));
+  }
+#endif
+  return n + std::strlen(text + n);
+}
+
+// A stored name or value (null reads as empty) as a view.
+inline std::string_view view(const char* stored) {
+  return stored ? std::string_view(stored, length(stored)) : std::string_view();
+}
+
+// A stored name equals `name`, decided without measuring the stored name first: most names
+// compared differ in their first bytes.
+inline bool equals(const char* stored, std::string_view name) {
+  if (!stored) return name.empty();
+  for (char c : name) {
+    if (*stored != c || c == '\0') return false;
+    ++stored;
+  }
+  return *stored == '\0';
+}
+
+inline char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
+// As `equals`, without regard to ASCII case.
+inline bool equalsIgnoreCase(const char* stored, std::string_view name) {
+  if (!stored) return name.empty();
+  for (char c : name) {
+    if (lowerAscii(*stored) != lowerAscii(c) || c == '\0') return false;
+    ++stored;
+  }
+  return *stored == '\0';
+}
+
+inline NodeRecord* lastChild(const NodeRecord* node) {
+  return node->firstChild ? node->firstChild->previousCyclic : nullptr;
+}
+inline NodeRecord* previous(const NodeRecord* node) {
+  NodeRecord* before = node->previousCyclic;
+  return before && before->next ? before : nullptr;
+}
+
+inline NodeRecord* firstElement(const NodeRecord* parent) {
+  NodeRecord* n = parent->firstChild;
+  while (n && !isElement(n)) n = n->next;
+  return n;
+}
+inline NodeRecord* nextElement(const NodeRecord* node) {
+  NodeRecord* n = node->next;
+  while (n && !isElement(n)) n = n->next;
+  return n;
+}
+inline NodeRecord* lastElement(const NodeRecord* parent) {
+  NodeRecord* n = lastChild(parent);
+  while (n && !isElement(n)) n = previous(n);
+  return n;
+}
+inline NodeRecord* previousElement(const NodeRecord* node) {
+  NodeRecord* n = previous(node);
+  while (n && !isElement(n)) n = previous(n);
+  return n;
+}
+
+}  // namespace tavelin::xml::layout
