@@ -29,7 +29,7 @@ GivenCondition readGiven(xml::Node condition) {
 }
 
 std::string callText(int id) {
-  return "ExpCalc('" + std::to_string(id) + "'EXP)";
+  return std::string("ExpCalc('").append(std::to_string(id)).append("'EXP)");
 }
 
 std::string callTextOf(const ConversionRun& run, int programNo, int taskNo, int expression) {
@@ -136,7 +136,7 @@ int combineWithExpression(Target& target, int current, const std::string& text, 
 }
 
 std::string conditionReference(int number) {
-  return "-" + std::to_string(number);
+  return std::string("-").append(std::to_string(number));
 }
 
 void addConditionToControl(ConversionRun& run, int programNo, int taskNo, xml::Node control,
