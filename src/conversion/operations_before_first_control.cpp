@@ -229,7 +229,8 @@ void addNextFieldCondition(Region& region, xml::Node controlPrefix) {
   expression.AppendChild("ExpAttribute").AddAttribute(kVal, "B");
   expression.AppendChild("_ExeOnClient").AddAttribute(kVal, "32");
   const int number = expressions.ChildCount();
-  controlPrefix.AppendChild("Condition").AddAttribute(kVal, std::string("-").append(std::to_string(number)));
+  controlPrefix.AppendChild("Condition")
+      .AddAttribute(kVal, std::string("-").append(std::to_string(number)));
 }
 
 void copyToControlPrefix(Region& region, int index) {

@@ -32,12 +32,18 @@ namespace tavelin {
 
 namespace {
 
-bool programChanged(const ConversionRun& run) { return run.ProgramChanged; }
+bool programChanged(const ConversionRun& run) {
+  return run.ProgramChanged;
+}
 bool removeNonExecuted(const ConversionRun& run) {
   return run.Settings.RemoveNonExecutedOperations;
 }
-bool fixBlankControlNames(const ConversionRun& run) { return run.Settings.FixBlankControlNames; }
-bool keepBlankControlNames(const ConversionRun& run) { return !run.Settings.FixBlankControlNames; }
+bool fixBlankControlNames(const ConversionRun& run) {
+  return run.Settings.FixBlankControlNames;
+}
+bool keepBlankControlNames(const ConversionRun& run) {
+  return !run.Settings.FixBlankControlNames;
+}
 bool convertEmptyForms(const ConversionRun& run) {
   return run.Settings.ConvertEmptyForms != kEmptyFormsIgnore;
 }
@@ -91,6 +97,8 @@ const PassEntry kPasses[] = {
 
 }  // namespace
 
-std::span<const PassEntry> ConversionPasses() { return kPasses; }
+std::span<const PassEntry> ConversionPasses() {
+  return kPasses;
+}
 
 }  // namespace tavelin

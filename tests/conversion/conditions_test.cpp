@@ -22,12 +22,12 @@ struct ConditionsTest : ::testing::Test {
     TaskShape shape;
     shape.RecordMain = Select(1) + Op("u", "F", "", "<Condition Exp='3'/>") + Select(2);
     shape.Forms = testing::Form(testing::Control(1, "ctlA", "<AllowParking Exp='4'/>") +
-                               testing::Control(2, "ctlB") + "<Control/>" +
-                               testing::Control(3, "ctlC", "<AllowParking val='Y'/>"));
+                                testing::Control(2, "ctlB") + "<Control/>" +
+                                testing::Control(3, "ctlC", "<AllowParking val='Y'/>"));
     shape.Expressions = testing::Expression(11, "A>0") + testing::Expression(12, "B>0") +
-                       testing::Expression(13, "C>0") + testing::Expression(14, "D>0");
+                        testing::Expression(13, "C>0") + testing::Expression(14, "D>0");
     shape.MoreUnits = Handler("ctlA", "-2") + Handler("ctlB", "-3") + Handler("ctlC", "89") +
-                     "<LogicUnit id='6'><Level val='C'/><Type val='S'/><TXT val='x'/></LogicUnit>";
+                      "<LogicUnit id='6'><Level val='C'/><Type val='S'/><TXT val='x'/></LogicUnit>";
     f.Load(shape);
   }
   static std::string Handler(const std::string& name, const std::string& condition) {

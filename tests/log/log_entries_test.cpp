@@ -165,8 +165,7 @@ void referenceSort(std::vector<TLogData>& log) {
   for (std::size_t k = 0; k < log.size(); ++k) {
     std::size_t best = k;
     for (std::size_t j = k + 1; j < log.size(); ++j)
-      if (log[j].ProgramNumber == log[k].ProgramNumber &&
-          log[j].TaskNumber < log[best].TaskNumber)
+      if (log[j].ProgramNumber == log[k].ProgramNumber && log[j].TaskNumber < log[best].TaskNumber)
         best = j;
     std::swap(log[k], log[best]);
   }

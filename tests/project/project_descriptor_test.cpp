@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "project/destination_project.h"
-#include "support/recording_user_interface.h"
 #include "project/sample_project.h"
+#include "support/recording_user_interface.h"
 #include "support/test_folder.h"
 
 namespace fs = std::filesystem;

@@ -31,9 +31,9 @@ struct HandlerSortingTest : ::testing::Test {
     shape.Forms = testing::ThreeControls();
     shape.LevelM = false;
     shape.MoreUnits = unit("t", "T", "P", "") + unit("a1", "C", "S", "ctlA") +
-                     unit("a2", "C", "P", "ctlA") + unit("a3", "H", "U", "ctlA") +
-                     unit("a4", "C", "V", "ctlA", Select(3)) + unit("b1", "H", "U", "ctlB") +
-                     unit("b2", "C", "P", "ctlB");
+                      unit("a2", "C", "P", "ctlA") + unit("a3", "H", "U", "ctlA") +
+                      unit("a4", "C", "V", "ctlA", Select(3)) + unit("b1", "H", "U", "ctlB") +
+                      unit("b2", "C", "P", "ctlB");
     f.Load(shape);
     f.run.Settings.SortEventHandlers = sortEventHandlers;
     SortTaskHandlers(f.run, f.Item);

@@ -118,8 +118,8 @@ TEST(NameBlankControls, MultiFormTaskListsTheControlsOfEveryForm) {
   shape.Display = 1;
   shape.RecordMain = Select(1) + Select(2);
   shape.Forms = Form(Control(1, "ctlA") + Control(2, "ctlB")) + testing::NextTaskForms() +
-               Form(Control(1, "") + Control(2, "otherB")) + testing::NextTaskForms() +
-               Form(Control(2, "thirdB"));
+                Form(Control(1, "") + Control(2, "otherB")) + testing::NextTaskForms() +
+                Form(Control(2, "thirdB"));
   f.LoadWithModels(shape);
   NameBlankControls(f.run, f.Item);
   const std::vector<TCtrl>& ctrls = f.run.ControlNames.Ctrls(1, 0);

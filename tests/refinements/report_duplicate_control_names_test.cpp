@@ -16,8 +16,8 @@ TEST(ReportDuplicateControlNames, OneEntryPerControlOfADuplicatedName) {
   testing::TaskShape shape;
   shape.RecordMain = Select(1) + Select(2) + Select(3);
   shape.Forms = Form(Control(1, "Name") + Control(2, "name") + Control(3, "Name") + Control(4, "") +
-                    Control(4, "")) +
-               testing::NextTaskForms() + Form(Control(1, "Other") + Control(2, "Other"), 1);
+                     Control(4, "")) +
+                testing::NextTaskForms() + Form(Control(1, "Other") + Control(2, "Other"), 1);
   f.LoadWithModels(shape);
   ReportDuplicateControlNames(f.run, f.Item);
   ASSERT_EQ(f.LoggedCodes(), (std::vector<int>{20, 20}));

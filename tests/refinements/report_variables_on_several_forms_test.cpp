@@ -19,8 +19,8 @@ TEST(ReportVariablesOnSeveralForms, OnlyVariablesShownOnMoreThanOneFormOfAMultiF
     shape.Variables = {"Amount", "Price"};
     shape.RecordMain = Select(1) + Select(2);
     shape.Forms = Form(Control(1, "a1") + Control(2, "p1")) + testing::NextTaskForms() +
-                 Form(Control(1, "a2")) + testing::NextTaskForms() + Form(Control(1, "a3"), 1) +
-                 Form(Control(2, "p3"), 1);
+                  Form(Control(1, "a2")) + testing::NextTaskForms() + Form(Control(1, "a3"), 1) +
+                  Form(Control(2, "p3"), 1);
     f.LoadWithModels(shape);
     ReportVariablesOnSeveralForms(f.run, f.Item);
     if (display == 0) {

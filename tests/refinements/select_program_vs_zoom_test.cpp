@@ -31,7 +31,7 @@ struct SelectProgramTest : ::testing::Test {
     TaskShape shape;
     shape.RecordMain = Select(1) + Select(2) + Select(3) + Select(4);
     shape.Forms = Form(Control(1, "ctlA", "<SelectProgram obj='5'/>") + Control(2, "ctlB") +
-                      Control(3, "ctlC") + Control(4, "ctlD"));
+                       Control(3, "ctlC") + Control(4, "ctlD"));
     shape.MoreUnits = handlers;
     f.Load(shape);
     f.run.GlobalZoomEventNumber = kZoomEvent;

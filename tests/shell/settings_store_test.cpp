@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_user_interface.h"
 #include "project/sample_project.h"
+#include "support/recording_user_interface.h"
 #include "support/test_folder.h"
 
 namespace fs = std::filesystem;
