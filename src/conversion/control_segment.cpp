@@ -1,6 +1,7 @@
 // DistributeControlSegment: the lines between two control selects go into the Control
 // Verification handlers of the controls around them and into Zoom handlers.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "conversion/record_main.h"
 #include "conversion/task_logic.h"
 #include "log/log_entries.h"
+#include "repository/reading.h"
 #include "xml/text.h"
 
 namespace tavelin {
@@ -79,15 +81,8 @@ std::string_view operationChildVal(xml::Node line, std::string_view child) {
 
 // The `val` of the operation's first Modifier and first Direction child, in one walk.
 void readModifierAndDirection(TLogicToConvert& entry) {
-  xml::Node modifier, direction;
-  for (xml::Node child = OperationOf(entry.Line).FirstChild(); child && !(modifier && direction);
-       child = child.NextSibling()) {
-    const std::string_view name = child.Name();
-    if (!modifier && EqualsIgnoreCase(name, "Modifier"))
-      modifier = child;
-    else if (!direction && EqualsIgnoreCase(name, "Direction"))
-      direction = child;
-  }
+  const auto [modifier, direction] = reading::FirstChildrenByName(
+      OperationOf(entry.Line), std::array<std::string_view, 2>{"Modifier", "Direction"});
   entry.Modifier = modifier.Attribute(kVal);
   entry.Direction = direction.Attribute(kVal);
 }
@@ -457,10 +452,7 @@ class BackwardOrder {
   // The copies from the last to the first.
   template <typename Visit>
   void ForEachFromTheLast(Visit visit) const {
-    std::vector<int> order;
-    order.reserve(copies_.size());
-    for (int at = next_[kHead]; at != kEnd; at = next_[at]) order.push_back(at);
-    for (auto at = order.rbegin(); at != order.rend(); ++at) visit(copies_[*at]);
+    for (int at = last_; at != kHead; at = previous_[at]) visit(copies_[at]);
   }
   int Count() const { return static_cast<int>(copies_.size()) - 1; }
 
