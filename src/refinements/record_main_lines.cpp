@@ -19,10 +19,6 @@ bool IsIfLine(xml::Node line) {
   return IsKind(line, kBlock) && OperationOf(line).Attribute(kType) == kBlockIf;
 }
 
-bool IsElseLine(xml::Node line) {
-  return IsKind(line, kBlock) && OperationOf(line).Attribute(kType) == kBlockElse;
-}
-
 bool IsMarkedControlSelect(xml::Node line) {
   return IsKind(line, kSelect) && line.Mark() == kControlSelectMark;
 }
@@ -59,19 +55,6 @@ xml::Node AppendNewLine(xml::Node logicLines, std::string_view kind) {
 
 void ArrangeLines(xml::Node logicLines, const std::vector<xml::Node>& order) {
   for (xml::Node line : order) logicLines.AppendMove(line);
-}
-
-int DeleteMarkedLines(const std::vector<xml::Node>& lines,
-                      const std::function<void(xml::Node)>& beforeDelete) {
-  int deleted = 0;
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-    xml::Node line = *it;
-    if (!line || line.Mark() != kDeleteMark) continue;
-    if (beforeDelete) beforeDelete(line);
-    line.Delete();
-    ++deleted;
-  }
-  return deleted;
 }
 
 }  // namespace tavelin

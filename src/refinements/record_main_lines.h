@@ -3,7 +3,6 @@
 // linear time; reshaping (new lines between old ones) is done in one rearrangement.
 #pragma once
 
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -17,7 +16,6 @@ std::vector<xml::Node> CollectLines(xml::Node logicLines);
 // The line's operation is of that kind (exact element name).
 bool IsKind(xml::Node line, std::string_view kind);
 bool IsIfLine(xml::Node line);
-bool IsElseLine(xml::Node line);
 // A Select line that the control-select pass marked.
 bool IsMarkedControlSelect(xml::Node line);
 
@@ -37,11 +35,5 @@ xml::Node AppendNewLine(xml::Node logicLines, std::string_view kind);
 // Puts the children of `logicLines` in the order given; `order` must hold every child
 // exactly once. Each child is moved to the end in turn, so the cost is linear.
 void ArrangeLines(xml::Node logicLines, const std::vector<xml::Node>& order);
-
-// Deletes the lines that carry the delete mark, from the last to the first, calling
-// `beforeDelete` for each; returns how many were deleted. The handles of deleted lines in
-// `lines` are stale afterwards.
-int DeleteMarkedLines(const std::vector<xml::Node>& lines,
-                      const std::function<void(xml::Node)>& beforeDelete = {});
 
 }  // namespace tavelin
