@@ -5,6 +5,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <iterator>
+#include <set>
+
 #include "support/test_project.h"
 
 namespace tavelin {
@@ -188,6 +194,64 @@ TEST(Driver, UnwritableTargetFolderAbortsTheRunAndKeepsTheSource) {
   EXPECT_TRUE(f.run.RunAborted);
   EXPECT_EQ(f.StatusRows().size(), 1u);
   EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("First"));
+}
+
+// Lowers the largest file size that this process may write, for as long as it lives, so that
+// writing a larger file fails with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(Driver, FailedSaveEndsTheRunWithTheProgramItFailedOn) {
+  std::string remarks;
+  for (int i = 0; i < 2000; ++i) remarks += LineXml("<Remark><Type val=\"0\"/></Remark>");
+  Fixture f({{"1", onlineProgramXml("First")},
+             {"2", ProgramXml(OnlineTaskXml("Large", remarks))},
+             {"3", onlineProgramXml("Third")}});
+  f.IntoDestination();
+  {
+    // Only the second program's file is larger than the limit.
+    FileSizeLimit limit(64 * 1024);
+    ConvertProject(f.run);
+  }
+  EXPECT_TRUE(f.run.RunAborted);
+  EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"1 First Converted", "2 Large Converted"}));
+  std::set<int> loggedPrograms;
+  for (const TLogData& entry : f.run.ConversionLog) loggedPrograms.insert(entry.ProgramNumber);
+  EXPECT_EQ(loggedPrograms.count(1), 1u);
+  EXPECT_EQ(loggedPrograms.count(3), 0u) << "the program after the failure was never converted";
+  EXPECT_TRUE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_1.xml"));
+  EXPECT_FALSE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_2.xml"));
+  EXPECT_FALSE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_3.xml"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.run.DestinationSourceFolder),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "no temporary file is left behind";
+}
+
+TEST(Driver, ProgramListedTwiceInPlaceIsReadAgainAfterItsFirstSave) {
+  Fixture f({{"1", onlineProgramXml("Twice")}, {"2", onlineProgramXml("Other")}});
+  WriteFile(f.folder / "Source" / "Progs.xml", testing::OutlineXml({"1", "1", "2", "1"}));
+  ConvertProject(f.run);
+  EXPECT_FALSE(f.run.RunAborted);
+  // Converted once, then found already converted.
+  EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"1 Twice Converted", "2 Twice No changes",
+                                                      "3 Other Converted", "4 Twice No changes"}));
 }
 
 // The main task of program 3: Select A (ctlA), an Update going forward, Select B (ctlB).
