@@ -9,6 +9,7 @@
 #include "conversion/convertibility_check.h"
 #include "conversion/global_zoom_event.h"
 #include "conversion/pass_table.h"
+#include "conversion/program_file_io.h"
 #include "conversion/program_loading.h"
 #include "project/file_probe.h"
 #include "xml/text.h"
@@ -71,39 +72,92 @@ void addProgramStatus(ConversionRun& run, int programNumber, bool changed) {
   row.Converted = changed;
 }
 
-// Saves through a temporary file renamed over the target, so that a failed save never
-// loses the program that was there.
-void saveProgram(ConversionRun& run, const xml::Document& doc,
-                 const std::filesystem::path& target) {
-  if (run.Options.DryRun) return;
-  if (FileInUse(target)) {
-    run.ShowMessage(run.TranslateText(kFileLocked) + "\r\n\r\n" + target.string());
-    return;
+// A failed save ends the run; the common causes are told to the user.
+void reportSaveFailure(ConversionRun& run, const xml::SaveError& error,
+                       const std::filesystem::path& target) {
+  run.RunAborted = true;
+  switch (error.Code()) {
+    case ETXTBSY:
+    case EBUSY:
+      run.ShowMessage(run.TranslateText(kTargetMayBeLocked) + "\r\n" + target.string());
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      run.ShowMessage(run.TranslateText(kDiskFull) + "\r\n" + target.string());
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENOENT:
+      run.ShowMessage(run.TranslateText(kErrorCreatingFile) + "\r\n" + target.string());
+      break;
+    default:
+      break;
   }
+}
+
+// A target that another process holds open is reported and left alone.
+bool targetIsFree(ConversionRun& run, const std::filesystem::path& target) {
+  if (!FileInUse(target)) return true;
+  run.ShowMessage(run.TranslateText(kFileLocked) + "\r\n\r\n" + target.string());
+  return false;
+}
+
+// Saves through a temporary file renamed over the target, so that a failed save never
+// loses the file that was there.
+void saveNow(ConversionRun& run, const xml::Document& doc, const std::filesystem::path& target) {
+  if (run.Options.DryRun || !targetIsFree(run, target)) return;
   try {
     doc.Save(target, xml::Layout::Readable);
   } catch (const xml::SaveError& error) {
-    run.RunAborted = true;
-    switch (error.Code()) {
-      case ETXTBSY:
-      case EBUSY:
-        run.ShowMessage(run.TranslateText(kTargetMayBeLocked) + "\r\n" + target.string());
-        break;
-      case ENOSPC:
-      case EDQUOT:
-        run.ShowMessage(run.TranslateText(kDiskFull) + "\r\n" + target.string());
-        break;
-      case EACCES:
-      case EPERM:
-      case EROFS:
-      case ENOENT:
-        run.ShowMessage(run.TranslateText(kErrorCreatingFile) + "\r\n" + target.string());
-        break;
-      default:
-        break;
-    }
+    reportSaveFailure(run, error, target);
   }
 }
+
+// The files of a project's programs are read one ahead and saved one behind on worker
+// threads. The save of a program is collected before the next program's results reach the
+// run (its log, its status row, its messages), and a failed save ends the run there, so the
+// run shows what it would have shown had every file been read and saved on the spot.
+struct ProgramFiles {
+  ProgramPrefetch Prefetch;
+  BackgroundSave Save;
+
+  // The previous program's save; false when it failed (reported, and the run ends).
+  bool PreviousSaveSucceeded(ConversionRun& run) {
+    if (!Save.Pending()) return true;
+    const std::filesystem::path target = Save.Target();
+    std::optional<xml::SaveError> failure = Save.Finish();
+    if (!failure) return true;
+    reportSaveFailure(run, *failure, target);
+    return false;
+  }
+
+  // A file is read ahead only when no save of the same name may still change it.
+  void ReadAhead(const std::filesystem::path& next, const std::filesystem::path& current) {
+    if (next.empty() || next.filename() == current.filename()) return;
+    if (Save.Pending() && next.filename() == Save.Target().filename()) return;
+    Prefetch.Start(next);
+  }
+
+  // A file that the save under way may still change is read after it. False when that save
+  // failed (reported, and the run ends).
+  bool ReadyToRead(ConversionRun& run, const std::filesystem::path& file) {
+    if (!Save.Pending() || file.filename() != Save.Target().filename()) return true;
+    return PreviousSaveSucceeded(run);
+  }
+
+  // The program file; throws xml::ParseError when it does not parse.
+  std::unique_ptr<xml::Document> Load(const std::filesystem::path& file) {
+    if (Prefetch.Holds(file)) return Prefetch.Take();
+    return xml::Document::Load(file);
+  }
+
+  void StartSave(ConversionRun& run, std::unique_ptr<xml::Document> doc,
+                 const std::filesystem::path& target) {
+    if (run.Options.DryRun || !targetIsFree(run, target)) return;
+    Save.Start(std::move(doc), target);
+  }
+};
 
 // Appends the program's sorted entries to the run's log. Handler references point into the
 // program's document, which is freed next, so they are dropped here.
@@ -149,18 +203,35 @@ ConvertRange convertRange(const ConversionRun& run) {
 
 enum class ProgramOutcome { Done, EndRun };
 
-// Reads, checks, converts and saves one program file. The document lives only here, and
-// everything that points into it (work items, handler references) dies with it.
-ProgramOutcome convertProgramFile(ConversionRun& run, const std::string& id, bool inRange,
-                                  int programCount) {
-  const std::filesystem::path path = run.SourceFolder / ("Prg_" + id + ".xml");
-  std::unique_ptr<xml::Document> doc = LoadProgramDocument(run, path);
-  // A program file that does not parse is passed over and never overwritten.
-  if (!doc) return ProgramOutcome::Done;
+std::filesystem::path programFile(const std::filesystem::path& folder, const std::string& id) {
+  return folder / ("Prg_" + id + ".xml");
+}
+
+// Reads, checks, converts and saves one program file. The document lives only here until
+// its save starts, and everything that points into it (work items, handler references) is
+// dropped before. `next` is the file of the program after it, read ahead meanwhile.
+ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const std::string& id,
+                                  bool inRange, int programCount,
+                                  const std::filesystem::path& next) {
+  const std::filesystem::path path = programFile(run.SourceFolder, id);
+  if (!files.ReadyToRead(run, path)) return ProgramOutcome::EndRun;
+  std::unique_ptr<xml::Document> doc;
+  try {
+    doc = files.Load(path);
+  } catch (const xml::ParseError&) {
+    // A program file that does not parse is passed over and never overwritten.
+    if (!files.PreviousSaveSucceeded(run)) return ProgramOutcome::EndRun;
+    ReportInvalidProgramFile(run, path);
+    return ProgramOutcome::Done;
+  }
+  files.ReadAhead(next, path);
 
   StartProgram(run, programCount);
   xml::Node repository = doc->Root().FirstChildByName("ProgramsRepository");
-  if (!repository) return ProgramOutcome::EndRun;
+  if (!repository) {
+    files.PreviousSaveSucceeded(run);
+    return ProgramOutcome::EndRun;
+  }
 
   // Errors are filed under this program, and its elements count in the numbering even
   // when reading them failed, so that the next program keeps its number.
@@ -181,17 +252,33 @@ ProgramOutcome convertProgramFile(ConversionRun& run, const std::string& id, boo
     if (run.Repo.Reading.ProgramNo < firstNumber + elementCount)
       run.Repo.Reading.ProgramNo = firstNumber + elementCount;
   }
+  run.TaskWorkList.clear();
 
+  // The run ended with the previous program: this one was never converted.
+  if (!files.PreviousSaveSucceeded(run)) {
+    run.ConversionLog.clear();
+    return ProgramOutcome::EndRun;
+  }
   mergeProgramLog(run);
   if (inRange || isMainProgram(run) || run.Options.ConvertToDestinationFolder) {
     addProgramStatus(run, currentProgramNumber(run), run.ProgramChanged);
     std::filesystem::path target = run.Options.ConvertToDestinationFolder
-                                       ? run.DestinationSourceFolder / ("Prg_" + id + ".xml")
+                                       ? programFile(run.DestinationSourceFolder, id)
                                        : path;
-    saveProgram(run, *doc, target);
+    files.StartSave(run, std::move(doc), target);
   }
-  run.TaskWorkList.clear();
   return ProgramOutcome::Done;
+}
+
+// The file of the first program after `entry` that the run will try to read.
+std::filesystem::path nextProgramFile(const ConversionRun& run, xml::Node entry) {
+  for (entry = entry.NextSibling(); entry; entry = entry.NextSibling()) {
+    std::string id(entry.Attribute("id"));
+    if (!IsPlainProgramId(id)) continue;
+    std::filesystem::path file = programFile(run.SourceFolder, id);
+    if (std::filesystem::exists(file)) return file;
+  }
+  return {};
 }
 
 }  // namespace
@@ -214,20 +301,23 @@ void ConvertProject(ConversionRun& run) {
     pump(run, programCount - 1);
   }
   const ConvertRange range = convertRange(run);
+  ProgramFiles files;
   int position = 0;
   for (xml::Node entry = programs.FirstChild(); entry; entry = entry.NextSibling(), ++position) {
     std::string id(entry.Attribute("id"));
     if (!IsPlainProgramId(id)) {
+      if (!files.PreviousSaveSucceeded(run)) break;
       run.ShowMessage(run.TranslateText("Program id is not a plain file name:") + " \"" + id +
                       "\"");
       continue;
     }
-    if (!std::filesystem::exists(run.SourceFolder / ("Prg_" + id + ".xml"))) continue;
-    ProgramOutcome outcome =
-        convertProgramFile(run, id, range.Contains(position + 1), programCount);
-    if (outcome == ProgramOutcome::EndRun) return finishRunLog(run);
+    if (!std::filesystem::exists(programFile(run.SourceFolder, id))) continue;
+    ProgramOutcome outcome = convertProgramFile(run, files, id, range.Contains(position + 1),
+                                                programCount, nextProgramFile(run, entry));
+    if (outcome == ProgramOutcome::EndRun) break;
     if (run.RunAborted) break;
   }
+  files.PreviousSaveSucceeded(run);
   finishRunLog(run);
 }
 
@@ -251,7 +341,7 @@ void ConvertExportFile(ConversionRun& run, const std::filesystem::path& exportFi
       run.Options.ConvertToDestinationFolder
           ? std::filesystem::path(run.Options.DestinationFolder) / exportFile.filename()
           : exportFile;
-  saveProgram(run, *doc, target);
+  saveNow(run, *doc, target);
   // The export's log is not sorted; its handler references die with the document.
   for (TLogData& entry : run.ConversionLog) entry.HandlerNode = xml::Node();
 }

@@ -62,6 +62,10 @@ std::unique_ptr<xml::Document> LoadProgramDocument(ConversionRun& run,
   return loadOrReport(run, path);
 }
 
+void ReportInvalidProgramFile(ConversionRun& run, const std::filesystem::path& path) {
+  showInvalid(run, path);
+}
+
 void StartProgram(ConversionRun& run, int programCount) {
   run.Repo.InitPrograms();
   // InitPrograms left every entry empty.

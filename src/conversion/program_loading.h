@@ -16,6 +16,8 @@ std::unique_ptr<xml::Document> LoadOutline(ConversionRun& run);
 // A program file, or nothing after showing " - XML structure invalid!".
 std::unique_ptr<xml::Document> LoadProgramDocument(ConversionRun& run,
                                                    const std::filesystem::path& path);
+// Shows that a program file does not parse.
+void ReportInvalidProgramFile(ConversionRun& run, const std::filesystem::path& path);
 // Empties what belongs to one program before it is read.
 void StartProgram(ConversionRun& run, int programCount);
 // Reads every child of ProgramsRepository; returns the last one read.

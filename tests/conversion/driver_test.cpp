@@ -3,9 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <unistd.h>
-
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iterator>
@@ -222,7 +221,8 @@ TEST(Driver, FailedSaveEndsTheRunWithTheProgramItFailedOn) {
   for (int i = 0; i < 2000; ++i) remarks += LineXml("<Remark><Type val=\"0\"/></Remark>");
   Fixture f({{"1", onlineProgramXml("First")},
              {"2", ProgramXml(OnlineTaskXml("Large", remarks))},
-             {"3", onlineProgramXml("Third")}});
+             {"3", "<Application>"},
+             {"4", onlineProgramXml("Fourth")}});
   f.IntoDestination();
   {
     // Only the second program's file is larger than the limit.
@@ -234,10 +234,13 @@ TEST(Driver, FailedSaveEndsTheRunWithTheProgramItFailedOn) {
   std::set<int> loggedPrograms;
   for (const TLogData& entry : f.run.ConversionLog) loggedPrograms.insert(entry.ProgramNumber);
   EXPECT_EQ(loggedPrograms.count(1), 1u);
-  EXPECT_EQ(loggedPrograms.count(3), 0u) << "the program after the failure was never converted";
+  EXPECT_EQ(loggedPrograms.count(3) + loggedPrograms.count(4), 0u)
+      << "the programs after the failure were never converted";
+  // Not even the file after it that does not parse is reported.
+  EXPECT_EQ(f.ui.Messages, std::vector<std::string>{});
   EXPECT_TRUE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_1.xml"));
   EXPECT_FALSE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_2.xml"));
-  EXPECT_FALSE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_3.xml"));
+  EXPECT_FALSE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_4.xml"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.run.DestinationSourceFolder),
                           std::filesystem::directory_iterator()),
             1)

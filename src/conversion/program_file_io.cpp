@@ -1,0 +1,61 @@
+#include "conversion/program_file_io.h"
+
+#include <utility>
+
+namespace tavelin {
+
+ProgramPrefetch::~ProgramPrefetch() {
+  drop();
+}
+
+void ProgramPrefetch::drop() {
+  if (!loaded_.valid()) return;
+  try {
+    loaded_.get();
+  } catch (...) {
+    // A read nobody takes is reported by nobody.
+  }
+}
+
+void ProgramPrefetch::Start(const std::filesystem::path& file) {
+  drop();
+  file_ = file;
+  loaded_ = std::async(std::launch::async, [file] { return xml::Document::Load(file); });
+}
+
+bool ProgramPrefetch::Holds(const std::filesystem::path& file) const {
+  return loaded_.valid() && file_ == file;
+}
+
+std::unique_ptr<xml::Document> ProgramPrefetch::Take() {
+  return loaded_.get();
+}
+
+BackgroundSave::~BackgroundSave() {
+  try {
+    Finish();
+  } catch (...) {
+    // Only reached when the run is already ending through an exception.
+  }
+}
+
+void BackgroundSave::Start(std::unique_ptr<xml::Document> doc, std::filesystem::path target) {
+  target_ = std::move(target);
+  saved_ = std::async(std::launch::async, [doc = std::move(doc), target = target_]() mutable {
+    // Freed here, on this thread, whether the save succeeds or not.
+    std::unique_ptr<xml::Document> owned = std::move(doc);
+    owned->Save(target, xml::Layout::Readable);
+  });
+}
+
+std::optional<xml::SaveError> BackgroundSave::Finish() {
+  if (!saved_.valid()) return std::nullopt;
+  try {
+    saved_.get();
+  } catch (const xml::SaveError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavelin

@@ -1,0 +1,61 @@
+// Reading and writing program files on worker threads, so that the disk and the parser work
+// while the conversion runs. Only the files are touched there: what a run shows or logs about
+// them stays with the driver, in the order of the programs.
+#pragma once
+
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <optional>
+
+#include "xml/document.h"
+
+namespace tavelin {
+
+// One program file read and parsed ahead, while the program before it is converted.
+class ProgramPrefetch {
+ public:
+  ProgramPrefetch() = default;
+  ProgramPrefetch(const ProgramPrefetch&) = delete;
+  ProgramPrefetch& operator=(const ProgramPrefetch&) = delete;
+  ~ProgramPrefetch();
+
+  // Starts reading `file`; a read already under way is finished and dropped first.
+  void Start(const std::filesystem::path& file);
+  // Whether the read under way is that of `file`.
+  bool Holds(const std::filesystem::path& file) const;
+  // Waits for the read under way and hands its document over; throws what the read threw
+  // (xml::ParseError when the file does not parse).
+  std::unique_ptr<xml::Document> Take();
+
+ private:
+  void drop();
+
+  std::filesystem::path file_;
+  std::future<std::unique_ptr<xml::Document>> loaded_;
+};
+
+// Saves one converted program at a time, and frees it, while the next one is converted.
+class BackgroundSave {
+ public:
+  BackgroundSave() = default;
+  BackgroundSave(const BackgroundSave&) = delete;
+  BackgroundSave& operator=(const BackgroundSave&) = delete;
+  ~BackgroundSave();
+
+  // Starts saving `doc` over `target` in the readable layout; the save under way, if any,
+  // must have been finished.
+  void Start(std::unique_ptr<xml::Document> doc, std::filesystem::path target);
+  bool Pending() const { return saved_.valid(); }
+  // The file being written; meaningful while Pending().
+  const std::filesystem::path& Target() const { return target_; }
+  // Waits for the save under way. Returns how it failed, or nothing when it succeeded or none
+  // was under way; errors other than a failed save are rethrown.
+  std::optional<xml::SaveError> Finish();
+
+ private:
+  std::filesystem::path target_;
+  std::future<void> saved_;
+};
+
+}  // namespace tavelin
