@@ -3,18 +3,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <iterator>
 #include <set>
 
+#include "support/file_size_limit.h"
 #include "support/test_project.h"
 
 namespace tavelin {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::LineXml;
 using testing::OnlineTaskXml;
 using testing::ProgramXml;
@@ -194,27 +194,6 @@ TEST(Driver, UnwritableTargetFolderAbortsTheRunAndKeepsTheSource) {
   EXPECT_EQ(f.StatusRows().size(), 1u);
   EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("First"));
 }
-
-// Lowers the largest file size that this process may write, for as long as it lives, so that
-// writing a larger file fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-};
 
 TEST(Driver, FailedSaveEndsTheRunWithTheProgramItFailedOn) {
   std::string remarks;

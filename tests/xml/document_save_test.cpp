@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cerrno>
 #include <fstream>
@@ -9,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/test_folder.h"
 #include "xml/document.h"
 
+using tavelin::testing::FileSizeLimit;
 using tavelin::testing::TestFolder;
 using tavelin::xml::Document;
 using tavelin::xml::Layout;
@@ -54,27 +54,6 @@ std::vector<std::string> folderEntries(const fs::path& folder) {
     names.push_back(entry.path().filename().string());
   return names;
 }
-
-// Lowers the largest file size this process may write, the way a full disk stops a save
-// part way: writes beyond it fail with EFBIG instead of raising a signal.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  sighandler_t previousHandler_;
-};
 
 TEST(XmlDocumentSave, LargeDocumentsStreamExactlyAsToString) {
   TestFolder folder;
