@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -904,8 +905,10 @@ class TemporaryFile {
   explicit TemporaryFile(const std::filesystem::path& target) : target_(target) {
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
+    // A file name close to the longest allowed still leaves room for the temporary's.
+    constexpr std::size_t kSuffixLength = sizeof(".tmp-XXXXXX") - 1;
     std::string hiddenName = ".";
-    hiddenName += target.filename().string();
+    hiddenName += target.filename().string().substr(0, NAME_MAX - 1 - kSuffixLength);
     hiddenName += ".tmp-XXXXXX";
     std::string pattern = (folder / hiddenName).string();
     fd_ = mkstemp(pattern.data());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -99,6 +100,15 @@ TEST(XmlDocumentSave, WriteFailurePartWayLeavesTargetUntouched) {
     EXPECT_EQ(readFile(file), previous) << c.name;
     EXPECT_EQ(folderEntries(folder.Path()), std::vector<std::string>{"Prg_1.xml"}) << c.name;
   }
+}
+
+TEST(XmlDocumentSave, FileNameOfTheLongestLengthIsSaved) {
+  TestFolder folder;
+  const fs::path file = folder.Path() / (std::string(NAME_MAX - 4, 'p') + ".xml");
+  auto doc = Document::Parse("<Task/>");
+  doc->Save(file);
+  EXPECT_EQ(readFile(file), doc->ToString(Layout::Readable));
+  EXPECT_EQ(folderEntries(folder.Path()), std::vector<std::string>{file.filename().string()});
 }
 
 TEST(XmlDocumentSave, SaveIntoMissingFolderReportsTheSystemError) {
