@@ -633,9 +633,9 @@ class OutputBuffer {
   // then moves on by the bytes that belong to the run. The bytes past the run are overwritten
   // by what comes next or never handed on. Reading whole blocks may look at bytes past the
   // terminating NUL, as the C library's string functions do, but never beyond the page the
-  // NUL is in; the address sanitizer is told so.
+  // NUL is in; the sanitizers are told so.
   template <Stops stops>
-  [[gnu::no_sanitize_address]] const char* AppendRun(const char* text) {
+  [[gnu::no_sanitize_address, gnu::no_sanitize_thread]] const char* AppendRun(const char* text) {
     char* at = at_;
     while (true) {
       if (static_cast<std::size_t>(end_ - at) < layout::kBlock) {

@@ -80,9 +80,10 @@ inline bool blockFitsPage(const char* text) {
   return (reinterpret_cast<std::uintptr_t>(text) & (kPage - 1)) <= kPage - kBlock;
 }
 
-// The length of a NUL-terminated text. The address sanitizer is told that whole blocks are
-// read.
-[[gnu::no_sanitize_address]] inline std::size_t length(const char* text) {
+// The length of a NUL-terminated text. The sanitizers are told that whole blocks are read:
+// the bytes past the NUL may belong to a freed block or to another thread's data, and are
+// never used.
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] inline std::size_t length(const char* text) {
   std::size_t n = 0;
 #if defined(__SSE2__)
   for (; blockFitsPage(text + n); n += kBlock) {
