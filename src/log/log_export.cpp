@@ -11,7 +11,7 @@ constexpr char kExportFailedMessage[] = "The log could not be exported.";
 
 std::vector<ExportLine> listLines(const LogView& view) {
   std::vector<ExportLine> lines;
-  ProgramRange range = view.Range();
+  ProgramNumberRange range = view.Range();
   int c = view.ChangeRangeIndex();
   for (const TLogData& entry : view.ConversionLog())
     if (ShowsEntry(entry, c, range))
@@ -30,7 +30,7 @@ std::vector<ExportLine> groupLines(const std::vector<TLogData_GroupRow>& rows) {
 
 std::vector<ExportLine> statusLines(const LogView& view) {
   std::vector<ExportLine> lines;
-  ProgramRange range = view.Range();
+  ProgramNumberRange range = view.Range();
   for (const TLogData_ViewBy& row : view.ProgramStatusList())
     if (ShowsStatusRow(row, view.ViewRangeIndex(), range))
       lines.push_back({ProgramHeadingText(row), row.StatusText});
@@ -54,7 +54,7 @@ std::vector<ExportLine> FullExportLines(const std::vector<TLogData>& log) {
 
 std::optional<std::vector<ExportLine>> CurrentViewExportLines(const LogView& view) {
   // A bound of 0 is no bound here as in the view, so the export writes what the view shows.
-  ProgramRange range = view.Range();
+  ProgramNumberRange range = view.Range();
   if (range.From > 0 && range.To > 0 && range.From > range.To) return std::nullopt;
   switch (view.LogViewMode()) {
     case kLogViewByTasks:

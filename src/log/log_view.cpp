@@ -257,11 +257,11 @@ void LogView::Collapseall1Click() {
   for (LogTreeNode& node : nodes_) node.Expanded = false;
 }
 
-bool ShowsEntry(const TLogData& entry, int c, const ProgramRange& range) {
+bool ShowsEntry(const TLogData& entry, int c, const ProgramNumberRange& range) {
   return (c <= 0 || entry.ChangeCode == c) && range.Contains(entry.ProgramNumber);
 }
 
-bool ShowsStatusRow(const TLogData_ViewBy& row, int v, const ProgramRange& range) {
+bool ShowsStatusRow(const TLogData_ViewBy& row, int v, const ProgramNumberRange& range) {
   if (v == kViewShowConverted && !row.Converted) return false;
   if (v == kViewShowNonConverted && row.Converted) return false;
   return range.Contains(row.ProgramNumber);
@@ -295,7 +295,7 @@ int LogView::addNode(int row, int parent) {
 void LogView::Build_LogTV_Nodes(int c) {
   // The columns follow the change selector, as the cell texts do.
   startBuild(kLogViewList, LogTreeShape::List, ListColumnsForChange(changeRange_));
-  ProgramRange range = Range();
+  ProgramNumberRange range = Range();
   for (std::size_t i = 0; i < log_.size(); ++i) {
     if (!ShowsEntry(log_[i], c, range)) continue;
     log_[i].TreeNode = addNode(static_cast<int>(i), -1);
@@ -304,7 +304,7 @@ void LogView::Build_LogTV_Nodes(int c) {
 
 void LogView::Build_Log_GroupByTasks_Array(int c) {
   taskRows_.clear();
-  ProgramRange range = Range();
+  ProgramNumberRange range = Range();
   const CompactText* previous = nullptr;
   for (const TLogData& entry : log_) {
     if (!ShowsEntry(entry, c, range)) continue;
@@ -322,7 +322,7 @@ void LogView::Build_Log_GroupByTasks_Nodes() {
 
 void LogView::Build_Log_GroupByChanges_Array(int c) {
   changeRows_.clear();
-  ProgramRange range = Range();
+  ProgramNumberRange range = Range();
   for (int code = kFirstChangeCode; code <= kLastChangeCode; ++code) {
     if (c > 0 && code != c) continue;
     bool headed = false;
@@ -367,7 +367,7 @@ void LogView::buildGroupNodes(std::vector<TLogData_GroupRow>& rows) {
 void LogView::Build_LogTV_ViewBy_Nodes() {
   startBuild(kLogViewStatus, LogTreeShape::List,
              {{"Task", kTaskColumnWidth}, {"Status", kStatusColumnWidth}});
-  ProgramRange range = Range();
+  ProgramNumberRange range = Range();
   for (std::size_t i = 0; i < status_.size(); ++i) {
     if (!ShowsStatusRow(status_[i], viewRange_, range)) continue;
     status_[i].TreeNode = addNode(static_cast<int>(i), -1);

@@ -68,7 +68,7 @@ std::string ProgramHeadingText(const TLogData_ViewBy& row);
 int RangeFilterValue(const std::string& editText);
 
 // The program range of the range edits; a bound of 0 is no bound.
-struct ProgramRange {
+struct ProgramNumberRange {
   int From = 0;
   int To = 0;
   bool Contains(int programNumber) const {
@@ -78,8 +78,8 @@ struct ProgramRange {
 
 // The row filters of the list and the status modes: change filter `c` (0 = all), "View"
 // selector index `v`.
-bool ShowsEntry(const TLogData& entry, int c, const ProgramRange& range);
-bool ShowsStatusRow(const TLogData_ViewBy& row, int v, const ProgramRange& range);
+bool ShowsEntry(const TLogData& entry, int c, const ProgramNumberRange& range);
+bool ShowsStatusRow(const TLogData_ViewBy& row, int v, const ProgramNumberRange& range);
 
 // The columns of the list mode for change filter `c`, and the text of one of its cells.
 std::vector<LogColumn> ListColumnsForChange(int c);
@@ -99,7 +99,9 @@ class LogView {
   // Typing into the range edits: takes effect with the next build only.
   void SetRangeTexts(std::string from, std::string to);
   // The range as the edits read now.
-  ProgramRange Range() const { return {RangeFilterValue(rangeFrom_), RangeFilterValue(rangeTo_)}; }
+  ProgramNumberRange Range() const {
+    return {RangeFilterValue(rangeFrom_), RangeFilterValue(rangeTo_)};
+  }
 
   // --- Events. A selector event with an index the selector does not have changes nothing
   // and returns false.
