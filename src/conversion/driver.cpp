@@ -118,6 +118,14 @@ void saveNow(ConversionRun& run, const xml::Document& doc, const std::filesystem
 // threads. The save of a program is collected before the next program's results reach the
 // run (its log, its status row, its messages), and a failed save ends the run there, so the
 // run shows what it would have shown had every file been read and saved on the spot.
+// Whether two program files may be one: the same name (an id listed twice, or a destination
+// that is the source folder) or the same file through a link.
+bool maybeSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  if (a.filename() == b.filename()) return true;
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error);
+}
+
 struct ProgramFiles {
   ProgramPrefetch Prefetch;
   BackgroundSave Save;
@@ -134,15 +142,15 @@ struct ProgramFiles {
 
   // A file is read ahead only when no save of the same name may still change it.
   void ReadAhead(const std::filesystem::path& next, const std::filesystem::path& current) {
-    if (next.empty() || next.filename() == current.filename()) return;
-    if (Save.Pending() && next.filename() == Save.Target().filename()) return;
+    if (next.empty() || maybeSameFile(next, current)) return;
+    if (Save.Pending() && maybeSameFile(next, Save.Target())) return;
     Prefetch.Start(next);
   }
 
   // A file that the save under way may still change is read after it. False when that save
   // failed (reported, and the run ends).
   bool ReadyToRead(ConversionRun& run, const std::filesystem::path& file) {
-    if (!Save.Pending() || file.filename() != Save.Target().filename()) return true;
+    if (!Save.Pending() || !maybeSameFile(file, Save.Target())) return true;
     return PreviousSaveSucceeded(run);
   }
 

@@ -226,14 +226,28 @@ TEST(Driver, FailedSaveEndsTheRunWithTheProgramItFailedOn) {
       << "no temporary file is left behind";
 }
 
-TEST(Driver, ProgramListedTwiceInPlaceIsReadAgainAfterItsFirstSave) {
-  Fixture f({{"1", onlineProgramXml("Twice")}, {"2", onlineProgramXml("Other")}});
-  WriteFile(f.folder / "Source" / "Progs.xml", testing::OutlineXml({"1", "1", "2", "1"}));
-  ConvertProject(f.run);
-  EXPECT_FALSE(f.run.RunAborted);
-  // Converted once, then found already converted.
-  EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"1 Twice Converted", "2 Twice No changes",
-                                                      "3 Other Converted", "4 Twice No changes"}));
+// A file converted in place and read again in the same run (its id listed twice, or another
+// id linked to it) is read as its first conversion saved it.
+TEST(Driver, ProgramFileReadTwiceInPlaceIsReadAgainAfterItsFirstSave) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> outline;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"id listed twice",
+       {"1", "1", "2", "1"},
+       {"1 Twice Converted", "2 Twice No changes", "3 Other Converted", "4 Twice No changes"}},
+      {"id linked to another", {"1", "3"}, {"1 Twice Converted", "2 Twice No changes"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f({{"1", onlineProgramXml("Twice")}, {"2", onlineProgramXml("Other")}});
+    std::filesystem::create_symlink("Prg_1.xml", f.Source("3"));
+    WriteFile(f.folder / "Source" / "Progs.xml", testing::OutlineXml(c.outline));
+    ConvertProject(f.run);
+    EXPECT_FALSE(f.run.RunAborted) << c.name;
+    EXPECT_EQ(f.StatusRows(), c.expected) << c.name;
+  }
 }
 
 // The main task of program 3: Select A (ctlA), an Update going forward, Select B (ctlB).
