@@ -20,6 +20,7 @@
 #include "conversion/program_loading.h"
 #include "conversion/run.h"
 #include "log/log_entries.h"
+#include "project/run_command.h"
 #include "shell/settings_store.h"
 
 namespace {
@@ -139,6 +140,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  // As a run does before it converts: the combine rule sets the forward and backward copies.
+  SetCombineFlags(run);
 
   StepTimes times;
   bool loaded = false;
