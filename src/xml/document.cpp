@@ -218,7 +218,10 @@ Node Node::Child(int index) const {
 }
 
 Node Node::FirstChild() const {
-  return node_ ? Node(doc_, layout::handle(layout::firstElement(record(node_)))) : Node();
+  if (!node_) return {};
+  NodeRecord* child = layout::firstElement(record(node_));
+  if (child) layout::prefetchFollowing(child);
+  return Node(doc_, layout::handle(child));
 }
 
 Node Node::LastChild() const {
@@ -226,11 +229,17 @@ Node Node::LastChild() const {
 }
 
 Node Node::NextSibling() const {
-  return node_ ? Node(doc_, layout::handle(layout::nextElement(record(node_)))) : Node();
+  if (!node_) return {};
+  NodeRecord* next = layout::nextElement(record(node_));
+  if (next) layout::prefetchFollowing(next);
+  return Node(doc_, layout::handle(next));
 }
 
 Node Node::PreviousSibling() const {
-  return node_ ? Node(doc_, layout::handle(layout::previousElement(record(node_)))) : Node();
+  if (!node_) return {};
+  NodeRecord* previous = layout::previousElement(record(node_));
+  if (previous) layout::prefetchPreceding(previous);
+  return Node(doc_, layout::handle(previous));
 }
 
 int Node::IndexInParent() const {
