@@ -157,11 +157,11 @@ inline NodeRecord* previousElement(const NodeRecord* node) {
 // The parser lays the records out in document order, so the memory after an element's record
 // holds mostly its own subtree and then its next siblings. A large Record Main is far larger
 // than the caches, and a walk over its lines waits on every record in turn unless the memory
-// ahead is asked for early: a few cache lines ahead are enough for the processor to take the
-// stream up on its own. Prefetches never fault, so reading past the end of an allocation is
-// harmless.
+// ahead is asked for early. Eight cache lines reach past a typical line's records to the next
+// line's, and are enough for the processor to take the stream up on its own. Prefetches never
+// fault, so reading past the end of an allocation is harmless.
 constexpr int kCacheLine = 64;
-constexpr int kLinesAhead = 4;
+constexpr int kLinesAhead = 8;
 
 inline void prefetchFollowing(const NodeRecord* node) {
   const char* at = reinterpret_cast<const char*>(node);
