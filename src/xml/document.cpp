@@ -104,12 +104,20 @@ struct Document::Annotations {
   std::size_t count = 0;
   int shift = 64;
 
+  // The elements of one memory page have their homes in one run of slots, in address order;
+  // the pages themselves are spread over the table by Fibonacci hashing. A walk in document
+  // order, which is mostly address order, then finds its entries a few to a cache line
+  // instead of each in a line of its own.
   std::size_t home(Raw key) const {
-    // Fibonacci hashing: element addresses differ in their middle bits, which the
-    // multiplication spreads over the top bits kept.
-    return static_cast<std::size_t>(
-        (reinterpret_cast<std::uintptr_t>(key) * UINT64_C(0x9E3779B97F4A7C15)) >> shift);
+    const auto address = reinterpret_cast<std::uintptr_t>(key);
+    const auto page =
+        static_cast<std::size_t>(((address >> kPageBits) * UINT64_C(0x9E3779B97F4A7C15)) >> shift);
+    return (page + ((address >> kRecordBits) & kRecordsPerPageMask)) & mask();
   }
+  static constexpr int kPageBits = 12;
+  static constexpr int kRecordBits = 6;
+  static constexpr std::uintptr_t kRecordsPerPageMask =
+      (std::uintptr_t{1} << (kPageBits - kRecordBits)) - 1;
   std::size_t mask() const { return slots.size() - 1; }
 
   // The slot holding `key`, or the free slot where it would go.
