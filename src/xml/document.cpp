@@ -47,10 +47,12 @@ std::string_view valueOf(const layout::AttributeRecord* a) {
   return a ? layout::view(a->value) : std::string_view();
 }
 
-pugi::xml_attribute attributeNamed(pugi::xml_node n, std::string_view name) {
-  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-    if (name == a.name()) return a;
-  return {};
+// Found through the records, whose names compare without being measured first; changed
+// through the library's own handle.
+pugi::xml_attribute attributeNamed(Raw n, std::string_view name) {
+  const layout::AttributeRecord* a = attributeRecordNamed(n, name);
+  return pugi::xml_attribute(
+      reinterpret_cast<pugi::xml_attribute_struct*>(const_cast<layout::AttributeRecord*>(a)));
 }
 
 // Visits `root` and every node below it, parents first, without recursion so that very deep
@@ -320,7 +322,7 @@ std::string_view Node::Value() const {
 
 void Node::SetAttribute(std::string_view name, std::string_view value) {
   if (!node_) return;
-  pugi::xml_attribute a = attributeNamed(wrap(node_), name);
+  pugi::xml_attribute a = attributeNamed(node_, name);
   if (!a) a = wrap(node_).append_attribute(std::string(name).c_str());
   a.set_value(std::string(value).c_str());
 }
@@ -332,7 +334,7 @@ void Node::AddAttribute(std::string_view name, std::string_view value) {
 
 void Node::RemoveAttribute(std::string_view name) {
   if (!node_) return;
-  if (pugi::xml_attribute a = attributeNamed(wrap(node_), name)) wrap(node_).remove_attribute(a);
+  if (pugi::xml_attribute a = attributeNamed(node_, name)) wrap(node_).remove_attribute(a);
 }
 
 std::string_view Node::Text() const {
