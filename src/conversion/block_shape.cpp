@@ -1,5 +1,7 @@
 #include "conversion/block_shape.h"
 
+#include <utility>
+
 #include "conversion/task_logic.h"
 
 namespace tavelin {
@@ -18,15 +20,21 @@ LineKind KindOfLine(xml::Node logicLine) {
 }
 
 BlockShape ShapeOfLines(const std::vector<xml::Node>& lines) {
+  std::vector<LineKind> kinds;
+  kinds.reserve(lines.size());
+  for (xml::Node line : lines) kinds.push_back(KindOfLine(line));
+  return ShapeOfKinds(std::move(kinds));
+}
+
+BlockShape ShapeOfKinds(std::vector<LineKind> kinds) {
   BlockShape shape;
-  const int count = static_cast<int>(lines.size());
-  shape.Kinds.reserve(count);
+  const int count = static_cast<int>(kinds.size());
+  shape.Kinds = std::move(kinds);
   shape.BlockEnd.assign(count, -1);
   shape.OwnerIf.assign(count, -1);
   std::vector<int> openIfs;
   for (int i = 0; i < count; ++i) {
-    const LineKind kind = KindOfLine(lines[i]);
-    shape.Kinds.push_back(kind);
+    const LineKind kind = shape.Kinds[i];
     if (kind == LineKind::If) {
       openIfs.push_back(i);
     } else if (kind == LineKind::Else || kind == LineKind::EndBlock) {

@@ -25,5 +25,7 @@ struct BlockShape {
 // Matches the blocks of `lines` as FindMatchingEndBlock does: an If opens a level, an
 // END_BLK closes the innermost open If, an Else belongs to it.
 BlockShape ShapeOfLines(const std::vector<xml::Node>& lines);
+// The same, from the kinds of the lines, for a caller that classified them as it walked.
+BlockShape ShapeOfKinds(std::vector<LineKind> kinds);
 
 }  // namespace tavelin

@@ -83,10 +83,19 @@ HandlerFinder::HandlerFinder(xml::Node taskLogic)
   for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling()) {
     xml::Node text = unit.FirstChildByName("TXT");
     if (!text) continue;
-    units_[{std::string(ChildVal(unit, "Level")), std::string(ChildVal(unit, "Type")),
-            std::string(text.Attribute(kVal))}]
-        .push_back(unit);
+    units_[keyOf(ChildVal(unit, "Level"), ChildVal(unit, "Type"), text.Attribute(kVal))].push_back(
+        unit);
   }
+}
+
+const std::string& HandlerFinder::keyOf(std::string_view level, std::string_view type,
+                                        std::string_view name) {
+  key_.clear();
+  for (std::string_view part : {level, type, name}) {
+    key_ += part;
+    key_ += '\0';
+  }
+  return key_;
 }
 
 xml::Node HandlerFinder::FindOrCreate(ConversionRun& run, std::string_view level,
@@ -96,7 +105,7 @@ xml::Node HandlerFinder::FindOrCreate(ConversionRun& run, std::string_view level
     lastId_ = std::max(lastId_, static_cast<int>(ParseInt32(unit.Attribute("id"))));
     return unit;
   }
-  auto& units = units_[{std::string(level), std::string(type), std::string(name)}];
+  auto& units = units_[keyOf(level, type, name)];
   // A Zoom handler's trigger can change after it is found, so it is tested each time.
   for (xml::Node unit : units)
     if (isWantedHandler(unit, level, type, name)) return unit;

@@ -2,10 +2,9 @@
 // make a unit a handler of the global Zoom event.
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "conversion/run.h"
@@ -31,10 +30,15 @@ class HandlerFinder {
                          std::string_view name);
 
  private:
+  // The key of a Level, Type and TXT: the three texts, each ended by a NUL, which no XML text
+  // holds. Built in `key_`, so that a look-up allocates nothing.
+  const std::string& keyOf(std::string_view level, std::string_view type, std::string_view name);
+
   xml::Node taskLogic_;
   int lastId_ = 0;
+  std::string key_;
   // The units of each Level, Type and TXT, in document order.
-  std::map<std::tuple<std::string, std::string, std::string>, std::vector<xml::Node>> units_;
+  std::unordered_map<std::string, std::vector<xml::Node>> units_;
 };
 
 // The largest `id` among the children of `taskLogic` (non-numbers count as 0); 0 for none.

@@ -20,6 +20,7 @@ struct SegmentCut {
   std::string CurrentName;
   std::string NextName;
   std::vector<xml::Node> Lines;
+  std::vector<LineKind> Kinds = {};  // of the lines, read in the walk that cut them
   BlockShape Shape = {};
 };
 
@@ -27,6 +28,7 @@ struct SegmentCut {
 struct RecordMainCut {
   bool HasControlSelect = false;
   std::vector<xml::Node> LinesBeforeFirstControl;
+  std::vector<LineKind> KindsBeforeFirstControl;
   // Some line before the first control select is an operation (or a plain Select).
   bool OperationsBeforeFirstControl = false;
   std::vector<SegmentCut> Segments;
@@ -89,11 +91,15 @@ RecordMainCut cutAtControlSelects(const ConversionRun& run, int programNo, int t
       segment = SegmentCut{name, "", {}};
       continue;
     }
+    // The kinds are read while the line is at hand: a large Record Main is far larger than
+    // the caches.
     if (!cut.HasControlSelect) {
       cut.LinesBeforeFirstControl.push_back(line);
+      cut.KindsBeforeFirstControl.push_back(KindOfLine(line));
       if (!isPassedBeforeFirstControl(kind)) cut.OperationsBeforeFirstControl = true;
     } else if (!isDataViewLine(kind)) {
       segment.Lines.push_back(line);
+      segment.Kinds.push_back(KindOfLine(line));
     }
   }
   if (cut.HasControlSelect) closeSegment(cut, segment);
@@ -104,10 +110,10 @@ RecordMainCut cutAtControlSelects(const ConversionRun& run, int programNo, int t
 // cannot be cut apart without changing what the lines mean. Keeps each segment's shape.
 bool blocksStayWhole(RecordMainCut& cut) {
   if (cut.HasControlSelect && cut.OperationsBeforeFirstControl &&
-      !ShapeOfLines(cut.LinesBeforeFirstControl).WellFormed)
+      !ShapeOfKinds(std::move(cut.KindsBeforeFirstControl)).WellFormed)
     return false;
   for (SegmentCut& segment : cut.Segments) {
-    segment.Shape = ShapeOfLines(segment.Lines);
+    segment.Shape = ShapeOfKinds(std::move(segment.Kinds));
     if (!segment.Shape.WellFormed) return false;
   }
   return true;

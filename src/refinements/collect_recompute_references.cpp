@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "conversion/task_logic.h"
-#include "refinements/record_main_lines.h"
 #include "xml/text.h"
 
 namespace tavelin {
@@ -31,16 +31,30 @@ int64_t firstAttributeOfChild(xml::Node element, std::string_view childName) {
   return ParseInteger(element.FirstChildByName(childName).Value(), 0);
 }
 
+// The Record Main lines, and apart the operations of its Select lines, in one walk: a large
+// Record Main is far larger than the caches, and a second walk would fetch every line again.
+struct RecordMainLines {
+  std::vector<xml::Node> Lines;
+  std::vector<xml::Node> Selects;
+
+  explicit RecordMainLines(xml::Node logicLines) {
+    for (xml::Node line = logicLines.FirstChild(); line; line = line.NextSibling()) {
+      if (line.Name() != kLogicLine) continue;
+      Lines.push_back(line);
+      if (xml::Node operation = OperationOf(line); operation.Name() == kSelect)
+        Selects.push_back(operation);
+    }
+  }
+};
+
 // Every Select names a slice of the references (1-based index and length); a reference is
 // used when some slice covers it. The slices are summed as differences so that long,
 // overlapping slices cost no more than one walk.
-void markUsedReferences(const std::vector<xml::Node>& recordMainLines,
+void markUsedReferences(const std::vector<xml::Node>& selects,
                         std::vector<TRecompute_Reference>& references) {
   const int64_t count = static_cast<int64_t>(references.size());
   std::vector<int> coverChanges(references.size() + 1, 0);
-  for (xml::Node line : recordMainLines) {
-    if (!IsKind(line, kSelect)) continue;
-    xml::Node select = OperationOf(line);
+  for (xml::Node select : selects) {
     int64_t length = firstAttributeOfChild(select, kRecomputeLength);
     int64_t index = firstAttributeOfChild(select, kRecomputeIndex);
     if (length < 1 || index < 1 || index > count) continue;
@@ -65,17 +79,17 @@ void CollectRecomputeReferences(ConversionRun& run, TaskWorkItem& item) {
   if (!item.TaskLogic) return;
 
   // Most tasks have no recompute information: their Record Main is not walked.
-  std::vector<xml::Node> recordMainLines;
+  std::optional<RecordMainLines> recordMain;
   xml::Node task = item.TaskLogic.Parent();
   for (xml::Node child = task.FirstChild(); child; child = child.NextSibling()) {
     if (!EqualsIgnoreCase(child.Name(), kRecomputeInfo)) continue;
     if (!entry.Info) {
       entry.Info = child;
-      recordMainLines = CollectLines(GetRecordMainLogicLines(item.TaskLogic));
+      recordMain.emplace(GetRecordMainLogicLines(item.TaskLogic));
     }
-    collectReferences(child, recordMainLines, entry.References);
+    collectReferences(child, recordMain->Lines, entry.References);
   }
-  if (!entry.References.empty()) markUsedReferences(recordMainLines, entry.References);
+  if (!entry.References.empty()) markUsedReferences(recordMain->Selects, entry.References);
 }
 
 }  // namespace tavelin

@@ -55,11 +55,15 @@ struct IfBlock {
   std::vector<int> elseLines;          // Else lines at the block's own depth
 };
 
-std::vector<IfBlock> analyseBlocks(const std::vector<xml::Node>& lines) {
+// Collects the lines into `lines` in the same walk: a large Record Main is far larger than the
+// caches, and a second walk would fetch every line again.
+std::vector<IfBlock> analyseBlocks(xml::Node logicLines, std::vector<xml::Node>& lines) {
   std::vector<IfBlock> blocks;
   std::vector<std::size_t> open;
-  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-    xml::Node line = lines[i];
+  for (xml::Node line = logicLines.FirstChild(); line; line = line.NextSibling()) {
+    if (line.Name() != kLogicLine) continue;
+    const int i = static_cast<int>(lines.size());
+    lines.push_back(line);
     // The kind is asked once: a task with many such blocks is walked once per block.
     const BlockLineKind kind = BlockLineKindOf(line);
     if (kind == BlockLineKind::If) {
@@ -342,8 +346,8 @@ SweepResult handleBlock(TaskContext& task, const std::vector<xml::Node>& lines,
 }
 
 SweepResult sweep(TaskContext& task) {
-  std::vector<xml::Node> lines = CollectLines(task.logicLines);
-  std::vector<IfBlock> blocks = analyseBlocks(lines);
+  std::vector<xml::Node> lines;
+  std::vector<IfBlock> blocks = analyseBlocks(task.logicLines, lines);
   const IfBlock* block = firstBlockToHandle(blocks);
   if (!block) return SweepResult::NothingToHandle;
   return handleBlock(task, lines, blocks, *block);

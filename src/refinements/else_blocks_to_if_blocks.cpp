@@ -128,16 +128,21 @@ void turnElseIntoIf(xml::Node elseLine, int expressionNumber) {
 }
 
 // The If blocks that hold a control select at their own depth (in the If segment or in
-// an Else segment), with their Else lines, in line order.
-std::vector<TBlock> collectBlocksAroundSelects(const std::vector<xml::Node>& lines) {
+// an Else segment), with their Else lines, in line order. Collects the lines into `lines`
+// in the same walk: a large Record Main is far larger than the caches, and a second walk
+// would fetch every line again.
+std::vector<TBlock> collectBlocksAroundSelects(xml::Node logicLines,
+                                               std::vector<xml::Node>& lines) {
   struct Open {
     TBlock block;
     bool holdsSelect = false;
   };
   std::vector<Open> open;
   std::vector<TBlock> found;
-  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-    xml::Node line = lines[i];
+  for (xml::Node line = logicLines.FirstChild(); line; line = line.NextSibling()) {
+    if (line.Name() != kLogicLine) continue;
+    const int i = static_cast<int>(lines.size());
+    lines.push_back(line);
     const BlockLineKind kind = BlockLineKindOf(line);
     if (kind == BlockLineKind::If) {
       open.push_back({{i, {}}, false});
@@ -197,8 +202,8 @@ void ElseBlocksToIfBlocks(ConversionRun& run, TaskWorkItem& item) {
   if (!item.TaskLogic) return;
   xml::Node logicLines = GetRecordMainLogicLines(item.TaskLogic);
   if (!logicLines) return;
-  std::vector<xml::Node> lines = CollectLines(logicLines);
-  std::vector<TBlock> blocks = collectBlocksAroundSelects(lines);
+  std::vector<xml::Node> lines;
+  std::vector<TBlock> blocks = collectBlocksAroundSelects(logicLines, lines);
   if (blocks.empty()) return;
   // The new lines shift the Record Main's positions, which the recompute update must see.
   if (SplitElseSegments(run, item.ProgramNo, item.TaskNo, item.TaskLogic.Parent(), logicLines,

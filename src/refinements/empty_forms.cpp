@@ -2,7 +2,6 @@
 
 #include "conversion/handlers.h"
 #include "conversion/task_logic.h"
-#include "refinements/record_main_lines.h"
 #include "xml/text.h"
 
 namespace tavelin {
@@ -12,27 +11,34 @@ namespace {
 constexpr std::string_view kWhyRemark = "\"Created by Tavelin because no Controls appear on Form\"";
 constexpr std::string_view kOperationRemarkType = "2";
 
-bool isDataViewLine(xml::Node line) {
-  std::string_view kind = OperationKind(line);
+bool isDataViewLine(std::string_view kind) {
   return kind == kSelect || kind == "LNK" || kind == "END_LINK" || kind == "DATAVIEW_SRC";
 }
 
 // Remarks of type 2 travel with operations; other remarks stay behind.
-bool isMovable(xml::Node line) {
-  if (isDataViewLine(line)) return false;
-  return !IsKind(line, kRemark) || ChildVal(OperationOf(line), kType) == kOperationRemarkType;
+bool isMovable(xml::Node line, std::string_view kind) {
+  if (isDataViewLine(kind)) return false;
+  return kind != kRemark || ChildVal(OperationOf(line), kType) == kOperationRemarkType;
 }
 
-bool feedsAControl(ConversionRun& run, const TaskWorkItem& item,
-                   const std::vector<xml::Node>& lines) {
-  for (xml::Node line : lines) {
-    if (!IsKind(line, kSelect)) continue;
-    xml::Node select = OperationOf(line);
-    if (IsControlSelect(run, item.ProgramNo, item.TaskNo, ParseInt32(select.Attribute("FieldID")),
-                        select.Attribute("Name")))
-      return true;
+bool feedsAControl(ConversionRun& run, const TaskWorkItem& item, xml::Node selectLine) {
+  xml::Node select = OperationOf(selectLine);
+  return IsControlSelect(run, item.ProgramNo, item.TaskNo, ParseInt32(select.Attribute("FieldID")),
+                         select.Attribute("Name"));
+}
+
+// The lines that would move, in order; nothing when a Select of the lines feeds a control,
+// which the walk stops at.
+std::vector<xml::Node> movableLines(ConversionRun& run, const TaskWorkItem& item,
+                                    xml::Node logicLines) {
+  std::vector<xml::Node> movable;
+  for (xml::Node line = logicLines.FirstChild(); line; line = line.NextSibling()) {
+    if (line.Name() != kLogicLine) continue;
+    const std::string_view kind = OperationKind(line);
+    if (kind == kSelect && feedsAControl(run, item, line)) return {};
+    if (isMovable(line, kind)) movable.push_back(line);
   }
-  return false;
+  return movable;
 }
 
 struct Target {
@@ -62,11 +68,9 @@ void appendWhyRemark(xml::Node targetLines) {
 void MoveOperationsOfEmptyForms(ConversionRun& run, TaskWorkItem& item) {
   const Target* target = targetOf(run.Settings.ConvertEmptyForms);
   if (!target || !item.TaskLogic) return;
-  std::vector<xml::Node> lines = CollectLines(GetRecordMainLogicLines(item.TaskLogic));
-  std::vector<xml::Node> movable;
-  for (xml::Node line : lines)
-    if (isMovable(line)) movable.push_back(line);
-  if (movable.empty() || feedsAControl(run, item, lines)) return;
+  const std::vector<xml::Node> movable =
+      movableLines(run, item, GetRecordMainLogicLines(item.TaskLogic));
+  if (movable.empty()) return;
 
   xml::Node unit =
       FindOrCreateHandler(run, item.TaskLogic, target->level, target->type, target->reuse, "");

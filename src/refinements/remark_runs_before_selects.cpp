@@ -58,7 +58,9 @@ bool rewriteRun(const std::vector<xml::Node>& lines, std::size_t first, std::siz
 // before any other operation.
 void RewriteRemarkRunTypes(ConversionRun& run, TaskWorkItem& item) {
   if (!item.TaskLogic) return;
-  std::vector<xml::Node> lines = CollectLines(GetRecordMainLogicLines(item.TaskLogic));
+  // The lines are collected in the walk that reads them: a large Record Main is far larger
+  // than the caches, and a second walk would fetch every line again.
+  std::vector<xml::Node> lines;
   constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
   std::size_t runStart = kNoRun;
   int runsRewritten = 0;
@@ -69,8 +71,13 @@ void RewriteRemarkRunTypes(ConversionRun& run, TaskWorkItem& item) {
     ++runsRewritten;
   };
 
-  for (std::size_t i = 0; i < lines.size() && runsRewritten < kMaxRuns; ++i) {
-    const LineFacts line = factsOf(lines[i]);
+  xml::Node logicLines = GetRecordMainLogicLines(item.TaskLogic);
+  for (xml::Node node = logicLines.FirstChild(); node && runsRewritten < kMaxRuns;
+       node = node.NextSibling()) {
+    if (node.Name() != kLogicLine) continue;
+    const std::size_t i = lines.size();
+    lines.push_back(node);
+    const LineFacts line = factsOf(node);
     if (runStart == kNoRun) {
       if (i > 0 && line.TextRemark) runStart = i;
     } else if (line.Select || line.BlankType2Remark) {

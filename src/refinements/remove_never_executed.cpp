@@ -4,7 +4,6 @@
 
 #include "conversion/conditions.h"
 #include "conversion/task_logic.h"
-#include "refinements/record_main_lines.h"
 #include "xml/text.h"
 
 namespace tavelin {
@@ -72,10 +71,20 @@ LineClass classOf(xml::Node line) {
 struct ClassifiedLines {
   std::vector<xml::Node> Nodes;
   std::vector<LineClass> Classes;
+  // A line of class Other whose condition never holds. The removal of blocks changes no
+  // such line's condition, so this is decided before it.
+  std::vector<char> NeverTrue;
 
-  explicit ClassifiedLines(xml::Node logicLines) : Nodes(CollectLines(logicLines)) {
-    Classes.reserve(Nodes.size());
-    for (xml::Node line : Nodes) Classes.push_back(classOf(line));
+  // One walk, each line asked everything while its elements are at hand: a large Record Main
+  // is far larger than the caches.
+  ClassifiedLines(const TaskContext& task, xml::Node logicLines) {
+    for (xml::Node line = logicLines.FirstChild(); line; line = line.NextSibling()) {
+      if (line.Name() != kLogicLine) continue;
+      const LineClass lineClass = classOf(line);
+      Nodes.push_back(line);
+      Classes.push_back(lineClass);
+      NeverTrue.push_back(lineClass == LineClass::Other && isNeverTrueOperation(task, line));
+    }
   }
   std::size_t size() const { return Nodes.size(); }
   bool isBlockOfType(std::size_t i, std::string_view type) const {
@@ -160,15 +169,10 @@ int removeNeverTrueBlocks(const TaskContext& task, ClassifiedLines& lines) {
   return deleted;
 }
 
-bool isSkippedBySingleOperationStage(LineClass lineClass) {
-  return lineClass != LineClass::Other;
-}
-
 int removeNeverTrueOperations(const TaskContext& task, ClassifiedLines& lines) {
   std::vector<std::size_t> doomed;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (!lines.Nodes[i] || isSkippedBySingleOperationStage(lines.Classes[i])) continue;
-    if (!isNeverTrueOperation(task, lines.Nodes[i])) continue;
+    if (!lines.Nodes[i] || !lines.NeverTrue[i]) continue;
     logRemoved(task, lines.Nodes[i]);
     doomed.push_back(i);
   }
@@ -185,7 +189,7 @@ void RemoveNeverExecutedOperations(ConversionRun& run, TaskWorkItem& item) {
   if (!logicLines) return;
   TaskContext task{run, item.ProgramNo, item.TaskNo};
 
-  ClassifiedLines lines(logicLines);
+  ClassifiedLines lines(task, logicLines);
   int deleted = removeNeverTrueBlocks(task, lines);
   deleted += removeNeverTrueOperations(task, lines);
   if (deleted > 0) run.ProgramChanged = true;

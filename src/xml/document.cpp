@@ -48,10 +48,12 @@ std::string_view valueOf(const layout::AttributeRecord* a) {
   return a ? layout::view(a->value) : std::string_view();
 }
 
-pugi::xml_attribute attributeNamed(pugi::xml_node n, std::string_view name) {
-  for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-    if (name == a.name()) return a;
-  return {};
+// Found through the records, whose names compare without being measured first; changed
+// through the library's own handle.
+pugi::xml_attribute attributeNamed(Raw n, std::string_view name) {
+  const layout::AttributeRecord* a = attributeRecordNamed(n, name);
+  return pugi::xml_attribute(
+      reinterpret_cast<pugi::xml_attribute_struct*>(const_cast<layout::AttributeRecord*>(a)));
 }
 
 // Visits `root` and every node below it, parents first, without recursion so that very deep
@@ -105,12 +107,20 @@ struct Document::Annotations {
   std::size_t count = 0;
   int shift = 64;
 
+  // The elements of one memory page have their homes in one run of slots, in address order;
+  // the pages themselves are spread over the table by Fibonacci hashing. A walk in document
+  // order, which is mostly address order, then finds its entries a few to a cache line
+  // instead of each in a line of its own.
   std::size_t home(Raw key) const {
-    // Fibonacci hashing: element addresses differ in their middle bits, which the
-    // multiplication spreads over the top bits kept.
-    return static_cast<std::size_t>(
-        (reinterpret_cast<std::uintptr_t>(key) * UINT64_C(0x9E3779B97F4A7C15)) >> shift);
+    const auto address = reinterpret_cast<std::uintptr_t>(key);
+    const auto page =
+        static_cast<std::size_t>(((address >> kPageBits) * UINT64_C(0x9E3779B97F4A7C15)) >> shift);
+    return (page + ((address >> kRecordBits) & kRecordsPerPageMask)) & mask();
   }
+  static constexpr int kPageBits = 12;
+  static constexpr int kRecordBits = 6;
+  static constexpr std::uintptr_t kRecordsPerPageMask =
+      (std::uintptr_t{1} << (kPageBits - kRecordBits)) - 1;
   std::size_t mask() const { return slots.size() - 1; }
 
   // The slot holding `key`, or the free slot where it would go.
@@ -219,7 +229,10 @@ Node Node::Child(int index) const {
 }
 
 Node Node::FirstChild() const {
-  return node_ ? Node(doc_, layout::handle(layout::firstElement(record(node_)))) : Node();
+  if (!node_) return {};
+  NodeRecord* child = layout::firstElement(record(node_));
+  if (child) layout::prefetchFollowing(child);
+  return Node(doc_, layout::handle(child));
 }
 
 Node Node::LastChild() const {
@@ -227,11 +240,17 @@ Node Node::LastChild() const {
 }
 
 Node Node::NextSibling() const {
-  return node_ ? Node(doc_, layout::handle(layout::nextElement(record(node_)))) : Node();
+  if (!node_) return {};
+  NodeRecord* next = layout::nextElement(record(node_));
+  if (next) layout::prefetchFollowing(next);
+  return Node(doc_, layout::handle(next));
 }
 
 Node Node::PreviousSibling() const {
-  return node_ ? Node(doc_, layout::handle(layout::previousElement(record(node_)))) : Node();
+  if (!node_) return {};
+  NodeRecord* previous = layout::previousElement(record(node_));
+  if (previous) layout::prefetchPreceding(previous);
+  return Node(doc_, layout::handle(previous));
 }
 
 int Node::IndexInParent() const {
@@ -304,7 +323,7 @@ std::string_view Node::Value() const {
 
 void Node::SetAttribute(std::string_view name, std::string_view value) {
   if (!node_) return;
-  pugi::xml_attribute a = attributeNamed(wrap(node_), name);
+  pugi::xml_attribute a = attributeNamed(node_, name);
   if (!a) a = wrap(node_).append_attribute(std::string(name).c_str());
   a.set_value(std::string(value).c_str());
 }
@@ -316,7 +335,7 @@ void Node::AddAttribute(std::string_view name, std::string_view value) {
 
 void Node::RemoveAttribute(std::string_view name) {
   if (!node_) return;
-  if (pugi::xml_attribute a = attributeNamed(wrap(node_), name)) wrap(node_).remove_attribute(a);
+  if (pugi::xml_attribute a = attributeNamed(node_, name)) wrap(node_).remove_attribute(a);
 }
 
 std::string_view Node::Text() const {

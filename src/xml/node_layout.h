@@ -155,4 +155,31 @@ inline NodeRecord* previousElement(const NodeRecord* node) {
   return n;
 }
 
+// The parser lays the records out in document order, so the memory after an element's record
+// holds mostly its own subtree and then its next siblings. A large Record Main is far larger
+// than the caches, and a walk over its lines waits on every record in turn unless the memory
+// ahead is asked for early. Eight cache lines reach past a typical line's records to the next
+// line's, and are enough for the processor to take the stream up on its own. The names lie in
+// the parsed text, a stream of their own. Prefetches never fault, so reading past the end of
+// an allocation is harmless.
+constexpr int kCacheLine = 64;
+constexpr int kLinesAhead = 8;
+constexpr int kTextLinesAhead = 2;
+
+// The names of an element and of its first children mostly lie together in the parsed text.
+inline void prefetchNames(const NodeRecord* node) {
+  if (const char* text = node->name)
+    for (int k = 0; k < kTextLinesAhead; ++k) __builtin_prefetch(text + k * kCacheLine);
+}
+inline void prefetchFollowing(const NodeRecord* node) {
+  const char* at = reinterpret_cast<const char*>(node);
+  for (int k = 1; k <= kLinesAhead; ++k) __builtin_prefetch(at + k * kCacheLine);
+  prefetchNames(node);
+}
+inline void prefetchPreceding(const NodeRecord* node) {
+  const char* at = reinterpret_cast<const char*>(node);
+  for (int k = 1; k <= kLinesAhead; ++k) __builtin_prefetch(at - k * kCacheLine);
+  prefetchNames(node);
+}
+
 }  // namespace tavelin::xml::layout

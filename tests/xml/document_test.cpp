@@ -71,6 +71,27 @@ TEST(XmlDocument, AddAppendsWhileSetReplaces) {
   EXPECT_EQ(e.Value(), "3");
 }
 
+TEST(XmlDocument, SetAndRemoveAttributeTouchOnlyTheExactName) {
+  auto doc = Document::Parse("<r><e value='a' Val='b' val='c' v='d'/></r>");
+  Node e = doc->Root().FirstChild();
+  e.SetAttribute("val", "x");
+  e.RemoveAttribute("va");
+  ASSERT_EQ(e.AttributeCount(), 4);
+  EXPECT_EQ(e.AttributeValue(0), "a");
+  EXPECT_EQ(e.AttributeValue(1), "b");
+  EXPECT_EQ(e.AttributeValue(2), "x");
+  e.RemoveAttribute("Val");
+  ASSERT_EQ(e.AttributeCount(), 3);
+  EXPECT_EQ(e.AttributeName(1), "val");
+  // A copy shares the parsed texts; changing it leaves the original as it was.
+  Node copy = doc->Root().AppendCopy(e);
+  copy.SetAttribute("v", "z");
+  copy.SetAttribute("value", "a longer value than before");
+  EXPECT_EQ(copy.Attribute("v"), "z");
+  EXPECT_EQ(e.Attribute("v"), "d");
+  EXPECT_EQ(e.Attribute("value"), "a");
+}
+
 TEST(XmlDocument, MarksFollowDeepCopiesAndVanishWithDeletes) {
   auto doc = Document::Parse("<r><Lines><Line><Op/></Line></Lines><Target/></r>");
   Node line = doc->Root().FirstChild().FirstChild();
