@@ -114,10 +114,6 @@ void saveNow(ConversionRun& run, const xml::Document& doc, const std::filesystem
   }
 }
 
-// The files of a project's programs are read one ahead and saved one behind on worker
-// threads. The save of a program is collected before the next program's results reach the
-// run (its log, its status row, its messages), and a failed save ends the run there, so the
-// run shows what it would have shown had every file been read and saved on the spot.
 // Whether two program files may be one: the same name (an id listed twice, or a destination
 // that is the source folder) or the same file through a link.
 bool maybeSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -126,6 +122,16 @@ bool maybeSameFile(const std::filesystem::path& a, const std::filesystem::path& 
   return std::filesystem::equivalent(a, b, error);
 }
 
+bool smallEnoughToOverlap(const ConversionRun& run, const std::filesystem::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  return !error && size <= run.Options.OverlapFileBytes;
+}
+
+// The files of a project's programs are read one ahead and saved one behind on worker
+// threads. The save of a program is collected before the next program's results reach the
+// run (its log, its status row, its messages), and a failed save ends the run there, so the
+// run shows what it would have shown had every file been read and saved on the spot.
 struct ProgramFiles {
   ProgramPrefetch Prefetch;
   BackgroundSave Save;
@@ -141,8 +147,9 @@ struct ProgramFiles {
   }
 
   // A file is read ahead only when no save of the same name may still change it.
-  void ReadAhead(const std::filesystem::path& next, const std::filesystem::path& current) {
-    if (next.empty() || maybeSameFile(next, current)) return;
+  void ReadAhead(const ConversionRun& run, const std::filesystem::path& next,
+                 const std::filesystem::path& current) {
+    if (next.empty() || maybeSameFile(next, current) || !smallEnoughToOverlap(run, next)) return;
     if (Save.Pending() && maybeSameFile(next, Save.Target())) return;
     Prefetch.Start(next);
   }
@@ -160,10 +167,14 @@ struct ProgramFiles {
     return xml::Document::Load(file);
   }
 
+  // Starts saving `doc`, the program read from `source`; a large one is saved before this
+  // returns, and a failure is then reported at once.
   void StartSave(ConversionRun& run, std::unique_ptr<xml::Document> doc,
-                 const std::filesystem::path& target) {
+                 const std::filesystem::path& source, const std::filesystem::path& target) {
     if (run.Options.DryRun || !targetIsFree(run, target)) return;
+    const bool onTheSpot = !smallEnoughToOverlap(run, source);
     Save.Start(std::move(doc), target);
+    if (onTheSpot) PreviousSaveSucceeded(run);
   }
 };
 
@@ -232,7 +243,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     ReportInvalidProgramFile(run, path);
     return ProgramOutcome::Done;
   }
-  files.ReadAhead(next, path);
+  files.ReadAhead(run, next, path);
 
   StartProgram(run, programCount);
   xml::Node repository = doc->Root().FirstChildByName("ProgramsRepository");
@@ -273,7 +284,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     std::filesystem::path target = run.Options.ConvertToDestinationFolder
                                        ? programFile(run.DestinationSourceFolder, id)
                                        : path;
-    files.StartSave(run, std::move(doc), target);
+    files.StartSave(run, std::move(doc), path, target);
   }
   return ProgramOutcome::Done;
 }

@@ -2,6 +2,7 @@
 // that are not stored.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tavelin {
@@ -42,6 +43,10 @@ struct RunOptions {
   std::string RangeTo;                     // edtProgramConvertRangeTo
   // Runs every check and pass but writes nothing: no settings, no destination, no files.
   bool DryRun = false;
+  // Program files up to this size are read ahead and saved behind on worker threads while
+  // other programs are converted; larger ones on the spot, so that a large program's tree is
+  // never held beside another large one.
+  std::uintmax_t OverlapFileBytes = std::uintmax_t{16} << 20;
 };
 
 }  // namespace tavelin

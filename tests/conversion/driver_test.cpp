@@ -195,35 +195,43 @@ TEST(Driver, UnwritableTargetFolderAbortsTheRunAndKeepsTheSource) {
   EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("First"));
 }
 
+// Files are read and saved on worker threads up to a size, and on the spot beyond it; both
+// ways a run must show the same.
+const std::uintmax_t kOverlapSizes[] = {RunOptions().OverlapFileBytes, 0};
+
 TEST(Driver, FailedSaveEndsTheRunWithTheProgramItFailedOn) {
   std::string remarks;
   for (int i = 0; i < 2000; ++i) remarks += LineXml("<Remark><Type val=\"0\"/></Remark>");
-  Fixture f({{"1", onlineProgramXml("First")},
-             {"2", ProgramXml(OnlineTaskXml("Large", remarks))},
-             {"3", "<Application>"},
-             {"4", onlineProgramXml("Fourth")}});
-  f.IntoDestination();
-  {
-    // Only the second program's file is larger than the limit.
-    FileSizeLimit limit(64 * 1024);
-    ConvertProject(f.run);
+  for (std::uintmax_t overlap : kOverlapSizes) {
+    SCOPED_TRACE("files overlapped up to " + std::to_string(overlap) + " bytes");
+    Fixture f({{"1", onlineProgramXml("First")},
+               {"2", ProgramXml(OnlineTaskXml("Large", remarks))},
+               {"3", "<Application>"},
+               {"4", onlineProgramXml("Fourth")}});
+    f.IntoDestination();
+    f.run.Options.OverlapFileBytes = overlap;
+    {
+      // Only the second program's file is larger than the limit.
+      FileSizeLimit limit(64 * 1024);
+      ConvertProject(f.run);
+    }
+    EXPECT_TRUE(f.run.RunAborted);
+    EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"1 First Converted", "2 Large Converted"}));
+    std::set<int> loggedPrograms;
+    for (const TLogData& entry : f.run.ConversionLog) loggedPrograms.insert(entry.ProgramNumber);
+    EXPECT_EQ(loggedPrograms.count(1), 1u);
+    EXPECT_EQ(loggedPrograms.count(3) + loggedPrograms.count(4), 0u)
+        << "the programs after the failure were never converted";
+    // Not even the file after it that does not parse is reported.
+    EXPECT_EQ(f.ui.Messages, std::vector<std::string>{});
+    EXPECT_TRUE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_1.xml"));
+    EXPECT_FALSE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_2.xml"));
+    EXPECT_FALSE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_4.xml"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.run.DestinationSourceFolder),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left behind";
   }
-  EXPECT_TRUE(f.run.RunAborted);
-  EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"1 First Converted", "2 Large Converted"}));
-  std::set<int> loggedPrograms;
-  for (const TLogData& entry : f.run.ConversionLog) loggedPrograms.insert(entry.ProgramNumber);
-  EXPECT_EQ(loggedPrograms.count(1), 1u);
-  EXPECT_EQ(loggedPrograms.count(3) + loggedPrograms.count(4), 0u)
-      << "the programs after the failure were never converted";
-  // Not even the file after it that does not parse is reported.
-  EXPECT_EQ(f.ui.Messages, std::vector<std::string>{});
-  EXPECT_TRUE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_1.xml"));
-  EXPECT_FALSE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_2.xml"));
-  EXPECT_FALSE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_4.xml"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.run.DestinationSourceFolder),
-                          std::filesystem::directory_iterator()),
-            1)
-      << "no temporary file is left behind";
 }
 
 // A file converted in place and read again in the same run (its id listed twice, or another
@@ -241,12 +249,15 @@ TEST(Driver, ProgramFileReadTwiceInPlaceIsReadAgainAfterItsFirstSave) {
       {"id linked to another", {"1", "3"}, {"1 Twice Converted", "2 Twice No changes"}},
   };
   for (const Case& c : cases) {
-    Fixture f({{"1", onlineProgramXml("Twice")}, {"2", onlineProgramXml("Other")}});
-    std::filesystem::create_symlink("Prg_1.xml", f.Source("3"));
-    WriteFile(f.folder / "Source" / "Progs.xml", testing::OutlineXml(c.outline));
-    ConvertProject(f.run);
-    EXPECT_FALSE(f.run.RunAborted) << c.name;
-    EXPECT_EQ(f.StatusRows(), c.expected) << c.name;
+    for (std::uintmax_t overlap : kOverlapSizes) {
+      Fixture f({{"1", onlineProgramXml("Twice")}, {"2", onlineProgramXml("Other")}});
+      std::filesystem::create_symlink("Prg_1.xml", f.Source("3"));
+      WriteFile(f.folder / "Source" / "Progs.xml", testing::OutlineXml(c.outline));
+      f.run.Options.OverlapFileBytes = overlap;
+      ConvertProject(f.run);
+      EXPECT_FALSE(f.run.RunAborted) << c.name << ", overlap " << overlap;
+      EXPECT_EQ(f.StatusRows(), c.expected) << c.name << ", overlap " << overlap;
+    }
   }
 }
 
