@@ -323,14 +323,19 @@ std::string_view Node::Value() const {
 
 void Node::SetAttribute(std::string_view name, std::string_view value) {
   if (!node_) return;
-  pugi::xml_attribute a = attributeNamed(node_, name);
+  const layout::AttributeRecord* found = attributeRecordNamed(node_, name);
+  // A copied element shares its texts with the original, so rewriting a value that is
+  // already there would only allocate a copy of it.
+  if (found && layout::equals(found->value, value)) return;
+  pugi::xml_attribute a = pugi::xml_attribute(
+      reinterpret_cast<pugi::xml_attribute_struct*>(const_cast<layout::AttributeRecord*>(found)));
   if (!a) a = wrap(node_).append_attribute(std::string(name).c_str());
-  a.set_value(std::string(value).c_str());
+  a.set_value(value.data(), value.size());
 }
 
 void Node::AddAttribute(std::string_view name, std::string_view value) {
   if (!node_) return;
-  wrap(node_).append_attribute(std::string(name).c_str()).set_value(std::string(value).c_str());
+  wrap(node_).append_attribute(std::string(name).c_str()).set_value(value.data(), value.size());
 }
 
 void Node::RemoveAttribute(std::string_view name) {
