@@ -594,6 +594,14 @@ xml::Node newEnclosingBlockLine(xml::Node lines, int index, std::string_view dir
   return block;
 }
 
+// Whether some line of `lines` holds an operation other than a remark; the walk ends at the
+// first one, where counting them all would walk the whole handler for every segment.
+bool hasOperationLine(xml::Node lines) {
+  for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling())
+    if (OperationKind(line) != kRemark) return true;
+  return false;
+}
+
 // Whether the copies of one way already are a single block: the first copied operation an
 // If going that way and the last one an END_BLK.
 bool copiesAreOneBlock(const Segment& seg, bool forward) {
@@ -630,7 +638,7 @@ void encloseForVerifyRule(Segment& seg) {
   const int count = static_cast<int>(seg.Entries.size());
   const bool wf = isActive(last) && !last.ForwardDirection.empty() &&
                   someActiveLineGoes(seg, 0, e, true, "C", "B");
-  if (wf && seg.ForwardLines && CountOperationLines(seg.ForwardLines, false) > 0 &&
+  if (wf && seg.ForwardLines && hasOperationLine(seg.ForwardLines) &&
       !copiesAreOneBlock(seg, true)) {
     // The forward copies start at c0, below what the backward copies of this segment put at
     // the top when both ways share one handler.
@@ -641,7 +649,7 @@ void encloseForVerifyRule(Segment& seg) {
   }
   const bool wb = isActive(last) && !last.BackwardDirection.empty() &&
                   someActiveLineGoes(seg, e + 1, count, false, "C", "F");
-  if (wb && seg.BackwardLines && CountOperationLines(seg.BackwardLines, false) > 0 &&
+  if (wb && seg.BackwardLines && hasOperationLine(seg.BackwardLines) &&
       !copiesAreOneBlock(seg, false)) {
     newEnclosingBlockLine(seg.BackwardLines, 0, "B");
     // Closes the backward copies only; lines the handler held before stay outside.

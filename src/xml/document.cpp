@@ -106,6 +106,15 @@ struct Document::Annotations {
   std::vector<Slot> slots;  // a power of two in size, or empty
   std::size_t count = 0;
   int shift = 64;
+  // The size the table starts at once something is annotated, from the size of the text the
+  // document was read from, so that numbering a whole program does not rehash it again and
+  // again while it grows.
+  std::size_t firstSize = 64;
+
+  void expectSourceOfSize(std::size_t bytes) {
+    firstSize = std::max<std::size_t>(64, std::bit_ceil(bytes / kSourceBytesPerSlot));
+  }
+  static constexpr std::size_t kSourceBytesPerSlot = 64;
 
   // The elements of one memory page have their homes in one run of slots, in address order;
   // the pages themselves are spread over the table by Fibonacci hashing. A walk in document
@@ -162,7 +171,7 @@ struct Document::Annotations {
   }
 
   void grow() {
-    const std::size_t size = std::max<std::size_t>(64, slots.size() * 2);
+    const std::size_t size = slots.empty() ? firstSize : slots.size() * 2;
     std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(size));
     shift = 64 - std::countr_zero(slots.size());
     for (const Slot& slot : old)
@@ -539,6 +548,7 @@ std::unique_ptr<Document> Document::Parse(std::string_view text, const std::stri
                      result.description());
   checkHasRoot(*document->doc_, name);
   document->sourceSize_ = text.size();
+  document->annotations_->expectSourceOfSize(text.size());
   return document;
 }
 
@@ -567,6 +577,7 @@ std::unique_ptr<Document> Document::Load(const std::filesystem::path& file) {
   }
   checkHasRoot(*document->doc_, file.string());
   document->sourceSize_ = static_cast<std::size_t>(size);
+  document->annotations_->expectSourceOfSize(document->sourceSize_);
   return document;
 }
 
