@@ -2,6 +2,7 @@
 // Verification handlers of the controls around them and into Zoom handlers.
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,7 +42,8 @@ struct TLogicToConvert {
   std::string BackwardDirection;
   bool ZoomAfter = false;
   bool ZoomBefore = false;
-  std::vector<int> AttachedRemarks;  // indexes of the remark lines, in order
+  // Indexes of the remark lines, in order; a part of the segment's `RemarkIndexes`.
+  std::span<const int> AttachedRemarks;
   bool MovedToZoomHandler = false;
   bool IsVerifyError = false;
   bool IsLastVerifyError = false;
@@ -64,7 +66,8 @@ struct Segment {
   const std::vector<xml::Node>& Lines;
   BlockShape Shape;
   std::vector<TLogicToConvert> Entries = {};
-  int FirstOperation = 0;  // the first and last lines that are not remarks
+  std::vector<int> RemarkIndexes = {};  // the attached remarks of all entries, one after another
+  int FirstOperation = 0;               // the first and last lines that are not remarks
   int LastOperation = -1;
   VerifyScan Verify = {};
   xml::Node ForwardUnit = {};
@@ -366,19 +369,24 @@ void pruneIfLines(Segment& seg) {
 // --- Attached remarks.
 
 void attachRemarks(Segment& seg) {
-  std::vector<int> pending;
+  std::vector<int>& indexes = seg.RemarkIndexes;
+  // A remark is attached to one line at most, so the list never outgrows this room and the
+  // entries' views into it stay valid.
+  indexes.reserve(seg.Entries.size());
+  std::size_t pendingFrom = 0;  // the remarks waiting for the next operation
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
     TLogicToConvert& entry = seg.Entries[i];
     if (seg.Shape.Kinds[i] != LineKind::Remark) {
-      entry.AttachedRemarks = std::move(pending);
-      pending.clear();
+      entry.AttachedRemarks =
+          std::span<const int>(indexes.data() + pendingFrom, indexes.size() - pendingFrom);
+      pendingFrom = indexes.size();
       continue;
     }
     if (operationChildVal(entry.Line, "Type") != kRemarkTypeOfComment) continue;
     if (IsBlank(operationChildVal(entry.Line, "Text")))
-      pending.clear();
+      indexes.resize(pendingFrom);
     else
-      pending.push_back(i);
+      indexes.push_back(i);
   }
 }
 
@@ -420,6 +428,13 @@ class BackwardOrder {
     xml::Node Source;
     const TLogicToConvert* Entry;  // the operation to adjust; nothing for an attached remark
   };
+
+  // Room for `lines` copies: each line of a segment is copied back at most once.
+  explicit BackwardOrder(std::size_t lines) {
+    copies_.reserve(lines + 1);
+    next_.reserve(lines + 1);
+    previous_.reserve(lines + 1);
+  }
 
   // Each line goes to the top of its level, while If, Else and END_BLK lines keep enclosing
   // the lines they enclosed.
@@ -491,7 +506,7 @@ class BackwardOrder {
 };
 
 void copyIntoVerificationHandlers(Segment& seg) {
-  BackwardOrder backward;
+  BackwardOrder backward(seg.Entries.size());
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
     const TLogicToConvert& entry = seg.Entries[i];
     if (!isActive(entry)) continue;

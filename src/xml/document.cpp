@@ -153,6 +153,34 @@ struct Document::Annotations {
     slot = {raw, a};
   }
 
+  // Changes the annotation of `raw` in place, with a single look-up where it is found.
+  template <typename Change>
+  void update(Raw raw, Change change) {
+    if (count == 0) {
+      Annotation first;
+      change(first);
+      return put(raw, first);
+    }
+    std::size_t i = find(raw);
+    const bool present = slots[i].key == raw;
+    Annotation a = present ? slots[i].value : Annotation{};
+    change(a);
+    if (a.mark == 0 && a.operationNumber == 0) {
+      if (present) erase(raw);
+      return;
+    }
+    if (present) {
+      slots[i].value = a;
+      return;
+    }
+    if ((count + 1) * 2 > slots.size()) {
+      grow();
+      i = find(raw);
+    }
+    slots[i] = {raw, a};
+    ++count;
+  }
+
   void erase(Raw raw) {
     if (count == 0) return;
     std::size_t hole = find(raw);
@@ -469,10 +497,7 @@ int Node::Mark() const {
 }
 
 void Node::SetMark(int mark) {
-  if (!node_) return;
-  Annotation a = doc_->annotations_->get(node_);
-  a.mark = mark;
-  doc_->annotations_->put(node_, a);
+  if (node_) doc_->annotations_->update(node_, [mark](Annotation& a) { a.mark = mark; });
 }
 
 int Node::OperationNumber() const {
@@ -480,10 +505,8 @@ int Node::OperationNumber() const {
 }
 
 void Node::SetOperationNumber(int number) {
-  if (!node_) return;
-  Annotation a = doc_->annotations_->get(node_);
-  a.operationNumber = number;
-  doc_->annotations_->put(node_, a);
+  if (node_)
+    doc_->annotations_->update(node_, [number](Annotation& a) { a.operationNumber = number; });
 }
 
 static void copyAnnotations(Document::Annotations* fromTable, NodeRecord* from,
