@@ -83,9 +83,9 @@ std::string_view operationChildVal(xml::Node line, std::string_view child) {
 }
 
 // The `val` of the operation's first Modifier and first Direction child, in one walk.
-void readModifierAndDirection(TLogicToConvert& entry) {
+void readModifierAndDirection(TLogicToConvert& entry, xml::Node operation) {
   const auto [modifier, direction] = reading::FirstChildrenByName(
-      OperationOf(entry.Line), std::array<std::string_view, 2>{"Modifier", "Direction"});
+      operation, std::array<std::string_view, 2>{"Modifier", "Direction"});
   entry.Modifier = modifier.Attribute(kVal);
   entry.Direction = direction.Attribute(kVal);
 }
@@ -121,8 +121,9 @@ void buildEntries(Segment& seg) {
   for (std::size_t i = 0; i < seg.Lines.size(); ++i) {
     TLogicToConvert& entry = seg.Entries[i];
     entry.Line = seg.Lines[i];
-    entry.OperationName = OperationKind(entry.Line);
-    readModifierAndDirection(entry);
+    const xml::Node operation = OperationOf(entry.Line);
+    entry.OperationName = operation.Name();
+    readModifierAndDirection(entry, operation);
   }
 }
 
