@@ -38,8 +38,9 @@ struct TLogicToConvert {
   std::string_view Modifier;
   std::string_view Direction;
   bool Removed = false;
-  std::string ForwardDirection;
-  std::string BackwardDirection;
+  // "F", "B", "C" or nothing: literals, or the line's own Direction value.
+  std::string_view ForwardDirection;
+  std::string_view BackwardDirection;
   bool ZoomAfter = false;
   bool ZoomBefore = false;
   // Indexes of the remark lines, in order; a part of the segment's `RemarkIndexes`.
@@ -226,8 +227,8 @@ void scanVerifyErrors(Segment& seg) {
 // --- Directions.
 
 struct Directions {
-  std::string Forward;
-  std::string Backward;
+  std::string_view Forward;
+  std::string_view Backward;
 };
 
 Directions plainDirections(std::string_view d, bool combineForward, bool combineBackward) {
@@ -252,7 +253,7 @@ Directions verifyRuleDirections(int index, const VerifyScan& scan, std::string_v
   }
   if (index < scan.LastIndex) {
     const bool backward = d == kBackward || (d == kCombined && combineBackward);
-    if (vC || vF) return {std::string(d), backward ? "B" : ""};
+    if (vC || vF) return {d, backward ? "B" : ""};
     if (vB) return {(d == kCombined || d == kForward) ? "F" : "", backward ? "B" : ""};
     return result;
   }
@@ -335,12 +336,12 @@ void clearIfWithoutDirectLines(Segment& seg, int blockIndex) {
   });
   TLogicToConvert& blockEnd = seg.Entries[seg.Shape.BlockEnd[blockIndex]];
   if (block.ForwardDirection == kForward && !forward) {
-    block.ForwardDirection.clear();
-    blockEnd.ForwardDirection.clear();
+    block.ForwardDirection = {};
+    blockEnd.ForwardDirection = {};
   }
   if (block.BackwardDirection == kBackward && !backward) {
-    block.BackwardDirection.clear();
-    blockEnd.BackwardDirection.clear();
+    block.BackwardDirection = {};
+    blockEnd.BackwardDirection = {};
   }
 }
 
@@ -350,8 +351,8 @@ void clearDirectionsTheIfDoesNotGo(Segment& seg, int blockIndex) {
   const bool ifBackward = block.BackwardDirection == kBackward;
   auto clear = [&](int i) {
     TLogicToConvert& line = seg.Entries[i];
-    if (line.ForwardDirection == kForward && !ifForward) line.ForwardDirection.clear();
-    if (line.BackwardDirection == kBackward && !ifBackward) line.BackwardDirection.clear();
+    if (line.ForwardDirection == kForward && !ifForward) line.ForwardDirection = {};
+    if (line.BackwardDirection == kBackward && !ifBackward) line.BackwardDirection = {};
   };
   forEachDirectLine(seg, blockIndex, true, [&](int i) {
     if (seg.Shape.Kinds[i] != LineKind::If) clear(i);
@@ -405,7 +406,7 @@ void findTargetHandlers(Segment& seg) {
   }
 }
 
-void adjustCopiedOperation(const Segment& seg, xml::Node copiedLine, const std::string& direction,
+void adjustCopiedOperation(const Segment& seg, xml::Node copiedLine, std::string_view direction,
                            bool isVerifyError) {
   xml::Node operation = OperationOf(copiedLine);
   if (xml::Node directionChild = operation.FirstChildByName("Direction"))
@@ -624,13 +625,13 @@ bool copiesAreOneBlock(const Segment& seg, bool forward) {
   int first = -1, last = -1;
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
     const TLogicToConvert& entry = seg.Entries[i];
-    const std::string& direction = forward ? entry.ForwardDirection : entry.BackwardDirection;
+    const std::string_view direction = forward ? entry.ForwardDirection : entry.BackwardDirection;
     if (!isActive(entry) || seg.Shape.Kinds[i] == LineKind::Remark || direction.empty()) continue;
     if (first < 0) first = i;
     last = i;
   }
   if (first < 0) return false;
-  const std::string& firstDirection =
+  const std::string_view firstDirection =
       forward ? seg.Entries[first].ForwardDirection : seg.Entries[first].BackwardDirection;
   return seg.Shape.Kinds[first] == LineKind::If && firstDirection == (forward ? "F" : "B") &&
          seg.Shape.Kinds[last] == LineKind::EndBlock;
@@ -641,7 +642,7 @@ bool someActiveLineGoes(const Segment& seg, int from, int to, bool forward, std:
   for (int i = from; i < to; ++i) {
     const TLogicToConvert& entry = seg.Entries[i];
     if (!isActive(entry)) continue;
-    const std::string& direction = forward ? entry.ForwardDirection : entry.BackwardDirection;
+    const std::string_view direction = forward ? entry.ForwardDirection : entry.BackwardDirection;
     if (direction == a || direction == b) return true;
   }
   return false;
