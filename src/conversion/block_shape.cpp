@@ -8,8 +8,11 @@ namespace tavelin {
 
 LineKind KindOfLine(xml::Node logicLine) {
   xml::Node operation = OperationOf(logicLine);
+  return KindOfOperation(operation, operation.Name());
+}
+
+LineKind KindOfOperation(xml::Node operation, std::string_view kind) {
   if (!operation) return LineKind::Remark;
-  const std::string_view kind = operation.Name();
   if (kind == kRemark) return LineKind::Remark;
   if (kind == kEndBlock) return LineKind::EndBlock;
   if (kind != kBlock) return LineKind::Other;

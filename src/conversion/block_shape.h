@@ -3,6 +3,7 @@
 // the stretch. The Record Main conversion copies blocks only when they are whole.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "xml/document.h"
@@ -13,6 +14,8 @@ enum class LineKind { Remark, If, Else, EndBlock, Other };
 
 // A line without an operation element counts as a remark: it does nothing.
 LineKind KindOfLine(xml::Node logicLine);
+// The same for a line whose operation element (or nothing) and its name are at hand.
+LineKind KindOfOperation(xml::Node operation, std::string_view name);
 
 struct BlockShape {
   std::vector<LineKind> Kinds;

@@ -2,6 +2,7 @@
 // Verification handlers of the controls around them and into Zoom handlers.
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,11 +38,13 @@ struct TLogicToConvert {
   std::string_view Modifier;
   std::string_view Direction;
   bool Removed = false;
-  std::string ForwardDirection;
-  std::string BackwardDirection;
+  // "F", "B", "C" or nothing: literals, or the line's own Direction value.
+  std::string_view ForwardDirection;
+  std::string_view BackwardDirection;
   bool ZoomAfter = false;
   bool ZoomBefore = false;
-  std::vector<int> AttachedRemarks;  // indexes of the remark lines, in order
+  // Indexes of the remark lines, in order; a part of the segment's `RemarkIndexes`.
+  std::span<const int> AttachedRemarks;
   bool MovedToZoomHandler = false;
   bool IsVerifyError = false;
   bool IsLastVerifyError = false;
@@ -64,7 +67,8 @@ struct Segment {
   const std::vector<xml::Node>& Lines;
   BlockShape Shape;
   std::vector<TLogicToConvert> Entries = {};
-  int FirstOperation = 0;  // the first and last lines that are not remarks
+  std::vector<int> RemarkIndexes = {};  // the attached remarks of all entries, one after another
+  int FirstOperation = 0;               // the first and last lines that are not remarks
   int LastOperation = -1;
   VerifyScan Verify = {};
   xml::Node ForwardUnit = {};
@@ -80,9 +84,9 @@ std::string_view operationChildVal(xml::Node line, std::string_view child) {
 }
 
 // The `val` of the operation's first Modifier and first Direction child, in one walk.
-void readModifierAndDirection(TLogicToConvert& entry) {
+void readModifierAndDirection(TLogicToConvert& entry, xml::Node operation) {
   const auto [modifier, direction] = reading::FirstChildrenByName(
-      OperationOf(entry.Line), std::array<std::string_view, 2>{"Modifier", "Direction"});
+      operation, std::array<std::string_view, 2>{"Modifier", "Direction"});
   entry.Modifier = modifier.Attribute(kVal);
   entry.Direction = direction.Attribute(kVal);
 }
@@ -118,8 +122,9 @@ void buildEntries(Segment& seg) {
   for (std::size_t i = 0; i < seg.Lines.size(); ++i) {
     TLogicToConvert& entry = seg.Entries[i];
     entry.Line = seg.Lines[i];
-    entry.OperationName = OperationKind(entry.Line);
-    readModifierAndDirection(entry);
+    const xml::Node operation = OperationOf(entry.Line);
+    entry.OperationName = operation.Name();
+    readModifierAndDirection(entry, operation);
   }
 }
 
@@ -222,8 +227,8 @@ void scanVerifyErrors(Segment& seg) {
 // --- Directions.
 
 struct Directions {
-  std::string Forward;
-  std::string Backward;
+  std::string_view Forward;
+  std::string_view Backward;
 };
 
 Directions plainDirections(std::string_view d, bool combineForward, bool combineBackward) {
@@ -248,7 +253,7 @@ Directions verifyRuleDirections(int index, const VerifyScan& scan, std::string_v
   }
   if (index < scan.LastIndex) {
     const bool backward = d == kBackward || (d == kCombined && combineBackward);
-    if (vC || vF) return {std::string(d), backward ? "B" : ""};
+    if (vC || vF) return {d, backward ? "B" : ""};
     if (vB) return {(d == kCombined || d == kForward) ? "F" : "", backward ? "B" : ""};
     return result;
   }
@@ -331,12 +336,12 @@ void clearIfWithoutDirectLines(Segment& seg, int blockIndex) {
   });
   TLogicToConvert& blockEnd = seg.Entries[seg.Shape.BlockEnd[blockIndex]];
   if (block.ForwardDirection == kForward && !forward) {
-    block.ForwardDirection.clear();
-    blockEnd.ForwardDirection.clear();
+    block.ForwardDirection = {};
+    blockEnd.ForwardDirection = {};
   }
   if (block.BackwardDirection == kBackward && !backward) {
-    block.BackwardDirection.clear();
-    blockEnd.BackwardDirection.clear();
+    block.BackwardDirection = {};
+    blockEnd.BackwardDirection = {};
   }
 }
 
@@ -346,8 +351,8 @@ void clearDirectionsTheIfDoesNotGo(Segment& seg, int blockIndex) {
   const bool ifBackward = block.BackwardDirection == kBackward;
   auto clear = [&](int i) {
     TLogicToConvert& line = seg.Entries[i];
-    if (line.ForwardDirection == kForward && !ifForward) line.ForwardDirection.clear();
-    if (line.BackwardDirection == kBackward && !ifBackward) line.BackwardDirection.clear();
+    if (line.ForwardDirection == kForward && !ifForward) line.ForwardDirection = {};
+    if (line.BackwardDirection == kBackward && !ifBackward) line.BackwardDirection = {};
   };
   forEachDirectLine(seg, blockIndex, true, [&](int i) {
     if (seg.Shape.Kinds[i] != LineKind::If) clear(i);
@@ -366,19 +371,24 @@ void pruneIfLines(Segment& seg) {
 // --- Attached remarks.
 
 void attachRemarks(Segment& seg) {
-  std::vector<int> pending;
+  std::vector<int>& indexes = seg.RemarkIndexes;
+  // A remark is attached to one line at most, so the list never outgrows this room and the
+  // entries' views into it stay valid.
+  indexes.reserve(seg.Entries.size());
+  std::size_t pendingFrom = 0;  // the remarks waiting for the next operation
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
     TLogicToConvert& entry = seg.Entries[i];
     if (seg.Shape.Kinds[i] != LineKind::Remark) {
-      entry.AttachedRemarks = std::move(pending);
-      pending.clear();
+      entry.AttachedRemarks =
+          std::span<const int>(indexes.data() + pendingFrom, indexes.size() - pendingFrom);
+      pendingFrom = indexes.size();
       continue;
     }
     if (operationChildVal(entry.Line, "Type") != kRemarkTypeOfComment) continue;
     if (IsBlank(operationChildVal(entry.Line, "Text")))
-      pending.clear();
+      indexes.resize(pendingFrom);
     else
-      pending.push_back(i);
+      indexes.push_back(i);
   }
 }
 
@@ -396,7 +406,7 @@ void findTargetHandlers(Segment& seg) {
   }
 }
 
-void adjustCopiedOperation(const Segment& seg, xml::Node copiedLine, const std::string& direction,
+void adjustCopiedOperation(const Segment& seg, xml::Node copiedLine, std::string_view direction,
                            bool isVerifyError) {
   xml::Node operation = OperationOf(copiedLine);
   if (xml::Node directionChild = operation.FirstChildByName("Direction"))
@@ -420,6 +430,13 @@ class BackwardOrder {
     xml::Node Source;
     const TLogicToConvert* Entry;  // the operation to adjust; nothing for an attached remark
   };
+
+  // Room for `lines` copies: each line of a segment is copied back at most once.
+  explicit BackwardOrder(std::size_t lines) {
+    copies_.reserve(lines + 1);
+    next_.reserve(lines + 1);
+    previous_.reserve(lines + 1);
+  }
 
   // Each line goes to the top of its level, while If, Else and END_BLK lines keep enclosing
   // the lines they enclosed.
@@ -491,7 +508,7 @@ class BackwardOrder {
 };
 
 void copyIntoVerificationHandlers(Segment& seg) {
-  BackwardOrder backward;
+  BackwardOrder backward(seg.Entries.size());
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
     const TLogicToConvert& entry = seg.Entries[i];
     if (!isActive(entry)) continue;
@@ -594,19 +611,27 @@ xml::Node newEnclosingBlockLine(xml::Node lines, int index, std::string_view dir
   return block;
 }
 
+// Whether some line of `lines` holds an operation other than a remark; the walk ends at the
+// first one, where counting them all would walk the whole handler for every segment.
+bool hasOperationLine(xml::Node lines) {
+  for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling())
+    if (OperationKind(line) != kRemark) return true;
+  return false;
+}
+
 // Whether the copies of one way already are a single block: the first copied operation an
 // If going that way and the last one an END_BLK.
 bool copiesAreOneBlock(const Segment& seg, bool forward) {
   int first = -1, last = -1;
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
     const TLogicToConvert& entry = seg.Entries[i];
-    const std::string& direction = forward ? entry.ForwardDirection : entry.BackwardDirection;
+    const std::string_view direction = forward ? entry.ForwardDirection : entry.BackwardDirection;
     if (!isActive(entry) || seg.Shape.Kinds[i] == LineKind::Remark || direction.empty()) continue;
     if (first < 0) first = i;
     last = i;
   }
   if (first < 0) return false;
-  const std::string& firstDirection =
+  const std::string_view firstDirection =
       forward ? seg.Entries[first].ForwardDirection : seg.Entries[first].BackwardDirection;
   return seg.Shape.Kinds[first] == LineKind::If && firstDirection == (forward ? "F" : "B") &&
          seg.Shape.Kinds[last] == LineKind::EndBlock;
@@ -617,7 +642,7 @@ bool someActiveLineGoes(const Segment& seg, int from, int to, bool forward, std:
   for (int i = from; i < to; ++i) {
     const TLogicToConvert& entry = seg.Entries[i];
     if (!isActive(entry)) continue;
-    const std::string& direction = forward ? entry.ForwardDirection : entry.BackwardDirection;
+    const std::string_view direction = forward ? entry.ForwardDirection : entry.BackwardDirection;
     if (direction == a || direction == b) return true;
   }
   return false;
@@ -630,7 +655,7 @@ void encloseForVerifyRule(Segment& seg) {
   const int count = static_cast<int>(seg.Entries.size());
   const bool wf = isActive(last) && !last.ForwardDirection.empty() &&
                   someActiveLineGoes(seg, 0, e, true, "C", "B");
-  if (wf && seg.ForwardLines && CountOperationLines(seg.ForwardLines, false) > 0 &&
+  if (wf && seg.ForwardLines && hasOperationLine(seg.ForwardLines) &&
       !copiesAreOneBlock(seg, true)) {
     // The forward copies start at c0, below what the backward copies of this segment put at
     // the top when both ways share one handler.
@@ -641,7 +666,7 @@ void encloseForVerifyRule(Segment& seg) {
   }
   const bool wb = isActive(last) && !last.BackwardDirection.empty() &&
                   someActiveLineGoes(seg, e + 1, count, false, "C", "F");
-  if (wb && seg.BackwardLines && CountOperationLines(seg.BackwardLines, false) > 0 &&
+  if (wb && seg.BackwardLines && hasOperationLine(seg.BackwardLines) &&
       !copiesAreOneBlock(seg, false)) {
     newEnclosingBlockLine(seg.BackwardLines, 0, "B");
     // Closes the backward copies only; lines the handler held before stay outside.

@@ -81,7 +81,8 @@ RecordMainCut cutAtControlSelects(const ConversionRun& run, int programNo, int t
   SegmentCut segment;
   std::string name;
   for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
-    const std::string_view kind = OperationKind(line);
+    const xml::Node operation = OperationOf(line);
+    const std::string_view kind = operation.Name();
     if (controlSelectName(run, programNo, taskNo, line, kind, name)) {
       if (cut.HasControlSelect) {
         segment.NextName = name;
@@ -95,11 +96,11 @@ RecordMainCut cutAtControlSelects(const ConversionRun& run, int programNo, int t
     // the caches.
     if (!cut.HasControlSelect) {
       cut.LinesBeforeFirstControl.push_back(line);
-      cut.KindsBeforeFirstControl.push_back(KindOfLine(line));
+      cut.KindsBeforeFirstControl.push_back(KindOfOperation(operation, kind));
       if (!isPassedBeforeFirstControl(kind)) cut.OperationsBeforeFirstControl = true;
     } else if (!isDataViewLine(kind)) {
       segment.Lines.push_back(line);
-      segment.Kinds.push_back(KindOfLine(line));
+      segment.Kinds.push_back(KindOfOperation(operation, kind));
     }
   }
   if (cut.HasControlSelect) closeSegment(cut, segment);

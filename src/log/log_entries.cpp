@@ -46,16 +46,24 @@ namespace {
 // Puts "SiblingNo." of the task and of each enclosing sub-task in front of `path`. Every
 // matching row counts, as rows may repeat; the depth bound stops a corrupt parent chain.
 void prependTaskLevels(const Repository& repo, int program, int task, std::string& path,
+                       std::size_t depthLeft);
+
+void prependTaskLevel(const Repository& repo, int program, const TTask& t, std::string& path,
+                      std::size_t depthLeft) {
+  path.insert(0, std::to_string(t.SiblingNo) + ".");
+  if (t.ParentTaskNo != 0) prependTaskLevels(repo, program, t.ParentTaskNo, path, depthLeft - 1);
+}
+
+void prependTaskLevels(const Repository& repo, int program, int task, std::string& path,
                        std::size_t depthLeft) {
   if (depthLeft == 0) return;
-  // A copy: the index behind the rows may be brought up to date by the calls below.
   const RowList taskRows = repo.TaskRows(program, task);
+  // Nearly always a single row, taken without a copy of the list.
+  if (taskRows.size() == 1)
+    return prependTaskLevel(repo, program, repo.Tasks[taskRows.front()], path, depthLeft);
+  // A copy: the index behind the rows may be brought up to date by the calls below.
   const std::vector<std::size_t> rows(taskRows.begin(), taskRows.end());
-  for (std::size_t row : rows) {
-    const TTask& t = repo.Tasks[row];
-    path.insert(0, std::to_string(t.SiblingNo) + ".");
-    if (t.ParentTaskNo != 0) prependTaskLevels(repo, program, t.ParentTaskNo, path, depthLeft - 1);
-  }
+  for (std::size_t row : rows) prependTaskLevel(repo, program, repo.Tasks[row], path, depthLeft);
 }
 
 // Appends an entry filed under the current work item and returns it with its index.

@@ -11,6 +11,15 @@ namespace {
 constexpr std::string_view kExpCalc = "EXPCALC";
 constexpr std::size_t kMaxExpCalcPerExpression = 999;
 
+// Whether "EXPCALC" stands anywhere in the text, in any case. Most expressions call no
+// other, and are then done with without a copy of their text.
+bool mentionsExpCalc(std::string_view text) {
+  for (std::size_t at = text.find_first_of("Ee"); at != std::string_view::npos;
+       at = text.find_first_of("Ee", at + 1))
+    if (EqualsIgnoreCase(text.substr(at, kExpCalc.size()), kExpCalc)) return true;
+  return false;
+}
+
 // The text with its apostrophe-quoted parts (and the apostrophes) taken out.
 std::string removeQuoted(std::string_view text) {
   std::string outside;
@@ -161,6 +170,8 @@ class IndexBuilder {
 }  // namespace
 
 std::vector<int> ParseExpCalc(std::string_view expressionText) {
+  // Without the name in the text as it stands no argument is found, whatever the quotes.
+  if (!mentionsExpCalc(expressionText)) return {};
   std::string upper = ToUpperAscii(expressionText);
   if (removeQuoted(upper).find(kExpCalc) == std::string::npos) return {};
   std::vector<std::string_view> arguments;

@@ -106,6 +106,15 @@ struct Document::Annotations {
   std::vector<Slot> slots;  // a power of two in size, or empty
   std::size_t count = 0;
   int shift = 64;
+  // The size the table starts at once something is annotated, from the size of the text the
+  // document was read from, so that numbering a whole program does not rehash it again and
+  // again while it grows.
+  std::size_t firstSize = 64;
+
+  void expectSourceOfSize(std::size_t bytes) {
+    firstSize = std::max<std::size_t>(64, std::bit_ceil(bytes / kSourceBytesPerSlot));
+  }
+  static constexpr std::size_t kSourceBytesPerSlot = 64;
 
   // The elements of one memory page have their homes in one run of slots, in address order;
   // the pages themselves are spread over the table by Fibonacci hashing. A walk in document
@@ -144,6 +153,34 @@ struct Document::Annotations {
     slot = {raw, a};
   }
 
+  // Changes the annotation of `raw` in place, with a single look-up where it is found.
+  template <typename Change>
+  void update(Raw raw, Change change) {
+    if (count == 0) {
+      Annotation first;
+      change(first);
+      return put(raw, first);
+    }
+    std::size_t i = find(raw);
+    const bool present = slots[i].key == raw;
+    Annotation a = present ? slots[i].value : Annotation{};
+    change(a);
+    if (a.mark == 0 && a.operationNumber == 0) {
+      if (present) erase(raw);
+      return;
+    }
+    if (present) {
+      slots[i].value = a;
+      return;
+    }
+    if ((count + 1) * 2 > slots.size()) {
+      grow();
+      i = find(raw);
+    }
+    slots[i] = {raw, a};
+    ++count;
+  }
+
   void erase(Raw raw) {
     if (count == 0) return;
     std::size_t hole = find(raw);
@@ -162,7 +199,7 @@ struct Document::Annotations {
   }
 
   void grow() {
-    const std::size_t size = std::max<std::size_t>(64, slots.size() * 2);
+    const std::size_t size = slots.empty() ? firstSize : slots.size() * 2;
     std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(size));
     shift = 64 - std::countr_zero(slots.size());
     for (const Slot& slot : old)
@@ -323,14 +360,19 @@ std::string_view Node::Value() const {
 
 void Node::SetAttribute(std::string_view name, std::string_view value) {
   if (!node_) return;
-  pugi::xml_attribute a = attributeNamed(node_, name);
+  const layout::AttributeRecord* found = attributeRecordNamed(node_, name);
+  // A copied element shares its texts with the original, so rewriting a value that is
+  // already there would only allocate a copy of it.
+  if (found && layout::equals(found->value, value)) return;
+  pugi::xml_attribute a = pugi::xml_attribute(
+      reinterpret_cast<pugi::xml_attribute_struct*>(const_cast<layout::AttributeRecord*>(found)));
   if (!a) a = wrap(node_).append_attribute(std::string(name).c_str());
-  a.set_value(std::string(value).c_str());
+  a.set_value(value.data(), value.size());
 }
 
 void Node::AddAttribute(std::string_view name, std::string_view value) {
   if (!node_) return;
-  wrap(node_).append_attribute(std::string(name).c_str()).set_value(std::string(value).c_str());
+  wrap(node_).append_attribute(std::string(name).c_str()).set_value(value.data(), value.size());
 }
 
 void Node::RemoveAttribute(std::string_view name) {
@@ -455,10 +497,7 @@ int Node::Mark() const {
 }
 
 void Node::SetMark(int mark) {
-  if (!node_) return;
-  Annotation a = doc_->annotations_->get(node_);
-  a.mark = mark;
-  doc_->annotations_->put(node_, a);
+  if (node_) doc_->annotations_->update(node_, [mark](Annotation& a) { a.mark = mark; });
 }
 
 int Node::OperationNumber() const {
@@ -466,10 +505,8 @@ int Node::OperationNumber() const {
 }
 
 void Node::SetOperationNumber(int number) {
-  if (!node_) return;
-  Annotation a = doc_->annotations_->get(node_);
-  a.operationNumber = number;
-  doc_->annotations_->put(node_, a);
+  if (node_)
+    doc_->annotations_->update(node_, [number](Annotation& a) { a.operationNumber = number; });
 }
 
 static void copyAnnotations(Document::Annotations* fromTable, NodeRecord* from,
@@ -534,6 +571,7 @@ std::unique_ptr<Document> Document::Parse(std::string_view text, const std::stri
                      result.description());
   checkHasRoot(*document->doc_, name);
   document->sourceSize_ = text.size();
+  document->annotations_->expectSourceOfSize(text.size());
   return document;
 }
 
@@ -562,6 +600,7 @@ std::unique_ptr<Document> Document::Load(const std::filesystem::path& file) {
   }
   checkHasRoot(*document->doc_, file.string());
   document->sourceSize_ = static_cast<std::size_t>(size);
+  document->annotations_->expectSourceOfSize(document->sourceSize_);
   return document;
 }
 
