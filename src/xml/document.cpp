@@ -48,12 +48,15 @@ std::string_view valueOf(const layout::AttributeRecord* a) {
   return a ? layout::view(a->value) : std::string_view();
 }
 
-// Found through the records, whose names compare without being measured first; changed
-// through the library's own handle.
-pugi::xml_attribute attributeNamed(Raw n, std::string_view name) {
-  const layout::AttributeRecord* a = attributeRecordNamed(n, name);
+// The library's own handle of an attribute record, through which it is changed.
+pugi::xml_attribute wrapAttribute(const layout::AttributeRecord* a) {
   return pugi::xml_attribute(
       reinterpret_cast<pugi::xml_attribute_struct*>(const_cast<layout::AttributeRecord*>(a)));
+}
+
+// Found through the records, whose names compare without being measured first.
+pugi::xml_attribute attributeNamed(Raw n, std::string_view name) {
+  return wrapAttribute(attributeRecordNamed(n, name));
 }
 
 // Visits `root` and every node below it, parents first, without recursion so that very deep
@@ -146,23 +149,15 @@ struct Document::Annotations {
   }
 
   void put(Raw raw, Annotation a) {
-    if (a.mark == 0 && a.operationNumber == 0) return erase(raw);
-    if ((count + 1) * 2 > slots.size()) grow();
-    Slot& slot = slots[find(raw)];
-    if (slot.key == nullptr) ++count;
-    slot = {raw, a};
+    update(raw, [a](Annotation& value) { value = a; });
   }
 
-  // Changes the annotation of `raw` in place, with a single look-up where it is found.
+  // Changes the annotation of `raw` in place, with a single look-up where it is found; an
+  // annotation changed to nothing leaves the table.
   template <typename Change>
   void update(Raw raw, Change change) {
-    if (count == 0) {
-      Annotation first;
-      change(first);
-      return put(raw, first);
-    }
-    std::size_t i = find(raw);
-    const bool present = slots[i].key == raw;
+    std::size_t i = slots.empty() ? 0 : find(raw);
+    const bool present = !slots.empty() && slots[i].key == raw;
     Annotation a = present ? slots[i].value : Annotation{};
     change(a);
     if (a.mark == 0 && a.operationNumber == 0) {
@@ -364,8 +359,7 @@ void Node::SetAttribute(std::string_view name, std::string_view value) {
   // A copied element shares its texts with the original, so rewriting a value that is
   // already there would only allocate a copy of it.
   if (found && layout::equals(found->value, value)) return;
-  pugi::xml_attribute a = pugi::xml_attribute(
-      reinterpret_cast<pugi::xml_attribute_struct*>(const_cast<layout::AttributeRecord*>(found)));
+  pugi::xml_attribute a = wrapAttribute(found);
   if (!a) a = wrap(node_).append_attribute(std::string(name).c_str());
   a.set_value(value.data(), value.size());
 }
