@@ -104,10 +104,14 @@ void convertProgram(tavelin::ConversionRun& run, const fs::path& file, int progr
     for (TaskWorkItem& item : run.TaskWorkList)
       CheckConvertible(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
   });
+  // As the driver does: the Record Main conversion may move operations for the clean-up.
+  run.MovedOperations.Enable(true);
   for (const PassEntry& pass : ConversionPasses()) {
     if (pass.RunsWhen && !pass.RunsWhen(run)) continue;
     times.Time(passLabel(pass), [&] { runPass(run, pass, doc->Root()); });
   }
+  run.MovedOperations.Enable(false);
+  run.MovedOperations.PutBack();
   times.Time("log sort and merge", [&] {
     SortConversionLog(run.ConversionLog);
     for (TLogData& entry : run.ConversionLog) {

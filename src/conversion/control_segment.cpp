@@ -414,9 +414,24 @@ void adjustCopiedOperation(const Segment& seg, xml::Node copiedLine, std::string
   if (isVerifyError) operation.SetAttribute("Mode", GetVerifyErrorMode(seg.Run));
 }
 
-void copyForward(Segment& seg, const TLogicToConvert& entry) {
+// Whether the last copy of the line may take the Record Main line's operation along instead
+// of copying it: the Record Main clean-up deletes the line (data-view lines and remarks stay),
+// and the needless-block removal before it reads only the blocks of the Record Main.
+bool takesOperationAlong(const Segment& seg, const TLogicToConvert& entry) {
+  if (!seg.Run.MovedOperations.Enabled()) return false;
+  const std::string_view name = entry.OperationName;
+  return !name.empty() && name != kRemark && name != kBlock && name != kEndBlock &&
+         name != kSelect && name != "LNK" && name != "END_LINK" && name != "DATAVIEW_SRC";
+}
+
+// A copy of `line` at `index` of `lines` (-1: at the end), or the line's operation itself.
+xml::Node copyOrTake(Segment& seg, xml::Node lines, int index, xml::Node line, bool take) {
+  return take ? seg.Run.MovedOperations.Move(lines, index, line) : lines.InsertCopy(index, line);
+}
+
+void copyForward(Segment& seg, const TLogicToConvert& entry, bool takeOperation) {
   for (int remark : entry.AttachedRemarks) seg.ForwardLines.AppendCopy(seg.Entries[remark].Line);
-  xml::Node copy = seg.ForwardLines.AppendCopy(entry.Line);
+  xml::Node copy = copyOrTake(seg, seg.ForwardLines, -1, entry.Line, takeOperation);
   adjustCopiedOperation(seg, copy, entry.ForwardDirection, entry.IsVerifyError);
 }
 
@@ -429,6 +444,7 @@ class BackwardOrder {
   struct Copy {
     xml::Node Source;
     const TLogicToConvert* Entry;  // the operation to adjust; nothing for an attached remark
+    bool TakeOperation = false;    // the copy takes the source's operation along
   };
 
   // Room for `lines` copies: each line of a segment is copied back at most once.
@@ -440,19 +456,20 @@ class BackwardOrder {
 
   // Each line goes to the top of its level, while If, Else and END_BLK lines keep enclosing
   // the lines they enclosed.
-  void Add(const TLogicToConvert& entry, LineKind kind, const std::vector<TLogicToConvert>& all) {
+  void Add(const TLogicToConvert& entry, LineKind kind, const std::vector<TLogicToConvert>& all,
+           bool takeOperation) {
     const bool closesPart = kind == LineKind::Else || kind == LineKind::EndBlock;
     // A closing line and its remarks go after everything the part received; other lines go
     // first in their part, their remarks before them.
     int line;
     if (closesPart && !open_.empty()) {
-      line = insertBefore(open_.back().Follower, {entry.Line, &entry});
+      line = insertBefore(open_.back().Follower, {entry.Line, &entry, takeOperation});
       for (auto remark = entry.AttachedRemarks.rbegin(); remark != entry.AttachedRemarks.rend();
            ++remark)
         insertBefore(open_.back().Follower, {all[*remark].Line, nullptr});
     } else {
       const int anchor = open_.empty() ? kHead : open_.back().Anchor;
-      line = insertAfter(anchor, {entry.Line, &entry});
+      line = insertAfter(anchor, {entry.Line, &entry, takeOperation});
       for (auto remark = entry.AttachedRemarks.rbegin(); remark != entry.AttachedRemarks.rend();
            ++remark)
         insertAfter(anchor, {all[*remark].Line, nullptr});
@@ -512,13 +529,16 @@ void copyIntoVerificationHandlers(Segment& seg) {
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
     const TLogicToConvert& entry = seg.Entries[i];
     if (!isActive(entry)) continue;
-    if (!entry.ForwardDirection.empty() && seg.ForwardLines) copyForward(seg, entry);
-    if (!entry.BackwardDirection.empty() && seg.BackwardLines)
-      backward.Add(entry, seg.Shape.Kinds[i], seg.Entries);
+    const bool forward = !entry.ForwardDirection.empty() && seg.ForwardLines;
+    const bool back = !entry.BackwardDirection.empty() && seg.BackwardLines;
+    // The backward copy is made last.
+    const bool take = takesOperationAlong(seg, entry);
+    if (forward) copyForward(seg, entry, take && !back);
+    if (back) backward.Add(entry, seg.Shape.Kinds[i], seg.Entries, take);
   }
   // Each put at the top, from the last to the first, they end up in the order of the list.
   backward.ForEachFromTheLast([&](const BackwardOrder::Copy& copy) {
-    xml::Node made = seg.BackwardLines.InsertCopy(0, copy.Source);
+    xml::Node made = copyOrTake(seg, seg.BackwardLines, 0, copy.Source, copy.TakeOperation);
     if (copy.Entry)
       adjustCopiedOperation(seg, made, copy.Entry->BackwardDirection, copy.Entry->IsVerifyError);
   });

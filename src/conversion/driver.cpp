@@ -43,13 +43,25 @@ void runPass(ConversionRun& run, const PassEntry& pass, xml::Node documentRoot) 
   }
 }
 
+// The Record Main conversion may move operations into handlers, for the clean-up that follows
+// it to delete their lines. Whatever the clean-up did not reach, an error included, gets its
+// operations back.
 void runPasses(ConversionRun& run, xml::Node documentRoot) {
-  pump(run);
-  for (const PassEntry& pass : ConversionPasses()) {
-    if (pass.RunsWhen && !pass.RunsWhen(run)) continue;
-    runPass(run, pass, documentRoot);
+  run.MovedOperations.Enable(true);
+  try {
     pump(run);
+    for (const PassEntry& pass : ConversionPasses()) {
+      if (pass.RunsWhen && !pass.RunsWhen(run)) continue;
+      runPass(run, pass, documentRoot);
+      pump(run);
+    }
+  } catch (...) {
+    run.MovedOperations.Enable(false);
+    run.MovedOperations.PutBack();
+    throw;
   }
+  run.MovedOperations.Enable(false);
+  run.MovedOperations.PutBack();
 }
 
 // The program just read: the reader has counted past its elements.

@@ -77,6 +77,7 @@ void StartProgram(ConversionRun& run, int programCount) {
   run.ControlNames.Clear();
   run.NewHandlerEntries.Clear();
   run.ZoomControls.Clear();
+  run.MovedOperations.Clear();
   run.GlobalZoomEventName = GlobalZoomEventNameFromSetting(run.Settings.GlobalZoomEventName);
 }
 

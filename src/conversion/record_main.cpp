@@ -147,6 +147,7 @@ void ConvertRecordMain(ConversionRun& run, int programNo, int taskNo, xml::Node 
 }
 
 void RecordMainConversionPass(ConversionRun& run, TaskWorkItem& item) {
+  run.MovedOperations.StartItem(run.ItemIndex(item));
   ConvertRecordMain(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion/generated_expressions.h"
+#include "conversion/moved_operations.h"
 #include "log/log_entries.h"
 #include "refinements/control_name_lists.h"
 #include "refinements/new_handler_entry_index.h"
@@ -75,6 +76,9 @@ struct ConversionRun {
   NewHandlerEntryIndex NewHandlerEntries;  // withdrawal of empty generated handlers' entries
   ZoomControlIndex ZoomControls;           // look-ups of the Select Program pass
 
+  // Record Main operations that went into handlers whole, until the clean-up keeps them.
+  MovedRecordMainOperations MovedOperations;
+
   // Expressions written by this run, by task and text (conditions of moved operations).
   GeneratedExpressionIndex GeneratedExpressions;
 
@@ -88,6 +92,15 @@ struct ConversionRun {
   }
   std::string TranslateText(const std::string& text) const {
     return Texts ? Texts->TranslateText(text) : text;
+  }
+
+  // The position of `item` in TaskWorkList; SIZE_MAX for an item kept elsewhere.
+  std::size_t ItemIndex(const TaskWorkItem& item) const {
+    const auto first = reinterpret_cast<std::uintptr_t>(TaskWorkList.data());
+    const auto at = reinterpret_cast<std::uintptr_t>(&item);
+    if (at < first) return SIZE_MAX;
+    const std::size_t index = (at - first) / sizeof(TaskWorkItem);
+    return index < TaskWorkList.size() ? index : SIZE_MAX;
   }
 };
 

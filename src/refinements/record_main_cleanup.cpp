@@ -14,7 +14,8 @@ bool staysInRecordMain(xml::Node line) {
 
 }  // namespace
 
-void ClearRecordMain(ConversionRun&, TaskWorkItem& item) {
+void ClearRecordMain(ConversionRun& run, TaskWorkItem& item) {
+  run.MovedOperations.Keep(run.ItemIndex(item));
   xml::Node lines = GetRecordMainLogicLines(item.TaskLogic);
   xml::Node line = lines.LastChild();
   while (line) {

@@ -448,6 +448,32 @@ Node Node::InsertMove(int index, Node child) {
   return Node(doc_, moved.internal_object());
 }
 
+Node Node::InsertTakingContents(int index, Node source) {
+  if (!node_ || !source || source.doc_ != doc_) return {};
+  pugi::xml_node from = wrap(source.node_);
+  Node made = index < 0 ? AppendChild(source.Name()) : InsertChild(index, source.Name());
+  pugi::xml_node to = wrap(made.node_);
+  for (pugi::xml_attribute a = from.first_attribute(); a; a = a.next_attribute())
+    to.append_attribute(a.name()).set_value(a.value());
+  if (const int mark = source.Mark()) made.SetMark(mark);
+  if (const int number = source.OperationNumber()) made.SetOperationNumber(number);
+  doc_->cursor_->forget(source.node_);
+  while (pugi::xml_node child = from.first_child()) to.append_move(child);
+  return made;
+}
+
+void Node::AppendCopiesOfContents(Node source) {
+  if (!node_ || !source) return;
+  pugi::xml_node to = wrap(node_);
+  doc_->cursor_->forget(node_);
+  for (pugi::xml_node child = wrap(source.node_).first_child(); child;
+       child = child.next_sibling()) {
+    pugi::xml_node copy = to.append_copy(child);
+    copyAnnotations(source.doc_->annotations_.get(), record(child.internal_object()),
+                    *doc_->annotations_, record(copy.internal_object()));
+  }
+}
+
 void Node::Delete() {
   if (!node_) return;
   pugi::xml_node n = wrap(node_);

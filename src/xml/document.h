@@ -107,6 +107,13 @@ class Node {
   // Moves an element of the same document (with its subtree and marks) under this one.
   Node AppendMove(Node child);
   Node InsertMove(int index, Node child);
+  // Makes what InsertCopy(index, source) makes (-1: at the end) without copying the subtree: the
+  // new element takes `source`'s name, attributes and annotations, and every child node of `source`
+  // (text and comments included) moves under it. `source` stays where it was, empty.
+  Node InsertTakingContents(int index, Node source);
+  // Appends deep copies of every child node of `source` (text and comments included),
+  // annotations included.
+  void AppendCopiesOfContents(Node source);
   // Deletes the element with everything below it; the handle is left empty.
   void Delete();
   // Exchanges the positions of two children of the same parent.
