@@ -286,4 +286,44 @@ TEST(XmlDocument, ManyMarksSurviveDeletesAroundThemAndFollowCopies) {
   EXPECT_EQ(doc->AnnotatedElementCount(), annotated);
 }
 
+// Taking the contents of an element makes exactly what a copy makes, text, comments and
+// annotations included, and leaves the source empty where it was; copies of the contents put
+// them back as they were.
+TEST(XmlDocument, TakingContentsMakesWhatACopyMakesAndCopiesOfContentsPutThemBack) {
+  const std::string line =
+      "<Line a=\"1\" b=\"x&amp;y\">text<!--note--><Op v=\"F\"><C/></Op>tail</Line>";
+  const std::string source = "<R><From>" + line + "</From><To><First/></To></R>";
+  auto compact = [](const Document& doc) {
+    std::string text = doc.ToString(Layout::Compact);
+    return text.substr(text.find("<R>"));
+  };
+  for (int index : {-1, 0, 1}) {
+    SCOPED_TRACE(index);
+    auto copied = Document::Parse(source);
+    auto taken = Document::Parse(source);
+    for (Document* doc : {copied.get(), taken.get()}) {
+      Node from = doc->Root().Child(0).Child(0);
+      from.SetMark(17);
+      from.SetOperationNumber(4);
+      from.Child(0).SetOperationNumber(5);
+    }
+    Node copy = copied->Root().Child(1).InsertCopy(index, copied->Root().Child(0).Child(0));
+    Node from = taken->Root().Child(0).Child(0);
+    Node made = taken->Root().Child(1).InsertTakingContents(index, from);
+
+    const std::string to = index == 0 ? line + "<First/>" : "<First/>" + line;
+    EXPECT_EQ(compact(*copied), "<R><From>" + line + "</From><To>" + to + "</To></R>");
+    EXPECT_EQ(compact(*taken),
+              "<R><From><Line a=\"1\" b=\"x&amp;y\"/></From><To>" + to + "</To></R>");
+    EXPECT_EQ(made.Mark(), copy.Mark());
+    EXPECT_EQ(made.OperationNumber(), copy.OperationNumber());
+    EXPECT_EQ(made.Child(0).OperationNumber(), 5);
+    EXPECT_EQ(from.OperationNumber(), 4);
+
+    from.AppendCopiesOfContents(made);
+    EXPECT_EQ(compact(*taken), compact(*copied));
+    EXPECT_EQ(from.Child(0).OperationNumber(), 5);
+  }
+}
+
 }  // namespace
