@@ -7,54 +7,64 @@ namespace tavelin {
 namespace {
 constexpr std::string_view kDirection = "Direction";
 constexpr std::string_view kMode = "Mode";
-}  // namespace
 
-MovedRecordMainOperations::AttributeBefore MovedRecordMainOperations::attributeBefore(
-    xml::Node element, std::string_view name) {
-  if (!element || !element.HasAttribute(name)) return {};
-  return {true, std::string(element.Attribute(name))};
+// An attribute as the text of `Before` keeps it.
+void appendBefore(std::string& before, xml::Node element, std::string_view name) {
+  const bool present = element && element.HasAttribute(name);
+  before += present ? '1' : '0';
+  if (present) before += element.Attribute(name);
 }
 
-void MovedRecordMainOperations::restore(xml::Node element, std::string_view name,
-                                        const AttributeBefore& before) {
+void restore(xml::Node element, std::string_view name, std::string_view before) {
   if (!element) return;
-  if (before.Present)
-    element.SetAttribute(name, before.Value);
+  if (before.front() == '1')
+    element.SetAttribute(name, before.substr(1));
   else if (element.HasAttribute(name))
     element.RemoveAttribute(name);
 }
 
+}  // namespace
+
 xml::Node MovedRecordMainOperations::Move(xml::Node lines, int index, xml::Node recordMainLine) {
   const xml::Node operation = OperationOf(recordMainLine);
-  MovedLine move{.RecordMainLine = recordMainLine,
-                 .HandlerLine = {},
-                 .Direction = attributeBefore(operation.FirstChildByName(kDirection), kVal),
-                 .Mode = attributeBefore(operation, kMode)};
-  move.HandlerLine = lines.InsertTakingContents(index, recordMainLine);
-  if (groups_.empty() || groups_.back().Item != item_) groups_.push_back({item_, {}});
-  groups_.back().Moves.push_back(std::move(move));
-  return groups_.back().Moves.back().HandlerLine;
+  std::string before;
+  appendBefore(before, operation.FirstChildByName(kDirection), kVal);
+  before += '\0';
+  appendBefore(before, operation, kMode);
+  xml::Node made = lines.InsertTakingContents(index, recordMainLine);
+  moves_.push_back({recordMainLine, made, std::move(before)});
+  if (groups_.empty() || groups_.back().Item != item_) groups_.push_back({item_, 0});
+  ++groups_.back().Count;
+  return made;
 }
 
-void MovedRecordMainOperations::putBack(const MovedLine& move) {
-  xml::Node line = move.RecordMainLine;
-  line.AppendCopiesOfContents(move.HandlerLine);
-  const xml::Node operation = OperationOf(line);
-  restore(operation.FirstChildByName(kDirection), kVal, move.Direction);
-  restore(operation, kMode, move.Mode);
+void MovedRecordMainOperations::putBackFirst(std::size_t count) {
+  for (; count > 0; --count) {
+    MovedLine& move = moves_.front();
+    move.RecordMainLine.AppendCopiesOfContents(move.HandlerLine);
+    const xml::Node operation = OperationOf(move.RecordMainLine);
+    const std::string_view before = move.Before;
+    const std::size_t end = before.find('\0');
+    restore(operation.FirstChildByName(kDirection), kVal, before.substr(0, end));
+    restore(operation, kMode, before.substr(end + 1));
+    moves_.pop_front();
+  }
 }
 
 void MovedRecordMainOperations::Keep(std::size_t item) {
   while (!groups_.empty() && groups_.front().Item < item) {
-    for (const MovedLine& move : groups_.front().Moves) putBack(move);
+    putBackFirst(groups_.front().Count);
     groups_.pop_front();
   }
-  if (!groups_.empty() && groups_.front().Item == item) groups_.pop_front();
+  if (!groups_.empty() && groups_.front().Item == item) {
+    moves_.erase(moves_.begin(),
+                 moves_.begin() + static_cast<std::ptrdiff_t>(groups_.front().Count));
+    groups_.pop_front();
+  }
 }
 
 void MovedRecordMainOperations::PutBack() {
-  for (const ItemMoves& group : groups_)
-    for (const MovedLine& move : group.Moves) putBack(move);
+  putBackFirst(moves_.size());
   groups_.clear();
 }
 

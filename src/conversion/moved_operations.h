@@ -16,7 +16,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "xml/document.h"
 
@@ -42,32 +41,34 @@ class MovedRecordMainOperations {
   // Puts back every move not kept: each Record Main line gets a copy of its operation as it
   // was. Afterwards nothing is recorded.
   void PutBack();
-  void Clear() { groups_.clear(); }
+  void Clear() {
+    moves_.clear();
+    groups_.clear();
+  }
 
  private:
-  // An attribute as it was before the move: missing, or its value.
-  struct AttributeBefore {
-    bool Present = false;
-    std::string Value;
-  };
+  // A Record Main line left empty and the handler line that took its operation. `Before`
+  // keeps the operation's Direction `val` and `Mode` as they were, in one short text (a
+  // move is kept for every operation of a Record Main): each is a flag, '1' present or '0'
+  // missing, then the value, and the first ends with a NUL.
   struct MovedLine {
     xml::Node RecordMainLine;
     xml::Node HandlerLine;
-    AttributeBefore Direction;  // the operation's Direction `val`
-    AttributeBefore Mode;       // the operation's `Mode`
+    std::string Before;
   };
   struct ItemMoves {
     std::size_t Item;
-    std::vector<MovedLine> Moves;
+    std::size_t Count;
   };
 
-  static AttributeBefore attributeBefore(xml::Node element, std::string_view name);
-  static void restore(xml::Node element, std::string_view name, const AttributeBefore& before);
-  static void putBack(const MovedLine& move);
+  void putBackFirst(std::size_t count);
 
   bool enabled_ = false;
   std::size_t item_ = 0;
-  std::deque<ItemMoves> groups_;  // in the order of the items, as the passes take them
+  // In the order of the items, as the passes take them; a deque grows without moving what it
+  // holds.
+  std::deque<MovedLine> moves_;
+  std::deque<ItemMoves> groups_;
 };
 
 }  // namespace tavelin
