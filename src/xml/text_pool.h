@@ -1,0 +1,56 @@
+// Texts of a parsed document held apart from the text it was parsed from. A large file is
+// mostly markup and indentation, yet the parser's records point into it, so it would stay in
+// memory whole for as long as the document lives. Once its names and values are moved into
+// pools it can be freed.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace pugi {
+class xml_document;
+}
+
+namespace tavelin::xml {
+
+// Texts copied one after another into large blocks, each followed by a NUL. They live as long
+// as the pool; nothing is freed one by one.
+class TextPool {
+ public:
+  char* Copy(std::string_view text);
+  // Bytes held in blocks, used or not.
+  std::size_t Capacity() const { return capacity_; }
+
+ private:
+  char* allocate(std::size_t size);
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t capacity_ = 0;
+};
+
+// The names and values of one document: a name appears once however many elements and
+// attributes carry it, a value once per record so that each may still be overwritten alone.
+class DocumentTexts {
+ public:
+  char* Intern(std::string_view name);
+  char* CopyValue(std::string_view value) { return values_.Copy(value); }
+  std::size_t NameCount() const { return names_.size(); }
+  std::size_t Capacity() const { return nameTexts_.Capacity() + values_.Capacity(); }
+
+ private:
+  std::unordered_set<std::string_view> names_;
+  TextPool nameTexts_;
+  TextPool values_;
+};
+
+// Points every name and value of `doc` that lies in `source` at a copy held by `texts`, so that
+// `source` may be freed while `doc` lives on. `texts` must live as long as `doc`. Texts the
+// parser allocated itself, or that lie elsewhere, are left where they are.
+void MoveTextsOutOf(std::string_view source, pugi::xml_document& doc, DocumentTexts& texts);
+
+}  // namespace tavelin::xml
