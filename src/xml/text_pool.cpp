@@ -1,8 +1,11 @@
 #include "xml/text_pool.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <pugixml.hpp>
+#include <utility>
 
 #include "xml/node_layout.h"
 
@@ -41,12 +44,69 @@ char* TextPool::Copy(std::string_view text) {
   return copy;
 }
 
+namespace {
+
+template <typename Word>
+std::uint64_t load(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+}  // namespace
+
+// Names are mostly a few bytes up to a couple of words. Up to sixteen bytes, the two words
+// read here hold every byte of the name, so with its length they tell it apart exactly; a
+// longer name is told apart by its middle too. Each case is a couple of loads, never a loop.
+DocumentTexts::NameKey DocumentTexts::keyOf(std::string_view name) {
+  const char* p = name.data();
+  const std::size_t n = name.size();
+  NameKey key{n, 0, 0};
+  if (n >= 8) {
+    key.head = load<std::uint64_t>(p);
+    key.tail = load<std::uint64_t>(p + n - 8);
+  } else if (n >= 4) {
+    key.head = load<std::uint32_t>(p) | load<std::uint32_t>(p + n - 4) << 32;
+  } else if (n > 0) {
+    key.head = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+               static_cast<unsigned char>(p[n - 1]) << 16;
+  }
+  return key;
+}
+
+bool DocumentTexts::sameName(const Name& stored, const NameKey& key, std::string_view name) {
+  return stored.key.size == key.size && stored.key.head == key.head &&
+         stored.key.tail == key.tail &&
+         (key.size <= 16 || std::memcmp(stored.text + 8, name.data() + 8, key.size - 16) == 0);
+}
+
+// The slot holding `name`, or the free slot where it would go.
+std::size_t DocumentTexts::slotOf(const NameKey& key, std::string_view name) const {
+  const std::size_t mask = names_.size() - 1;
+  const std::uint64_t hash = ((key.head * UINT64_C(0x9E3779B97F4A7C15)) ^ (key.tail + key.size)) *
+                             UINT64_C(0xC2B2AE3D27D4EB4F);
+  std::size_t i = static_cast<std::size_t>(hash >> 32) & mask;
+  while (names_[i].text && !sameName(names_[i], key, name)) i = (i + 1) & mask;
+  return i;
+}
+
+void DocumentTexts::growNames() {
+  std::vector<Name> old =
+      std::exchange(names_, std::vector<Name>(std::max<std::size_t>(64, names_.size() * 2)));
+  for (const Name& n : old)
+    if (n.text) names_[slotOf(n.key, std::string_view(n.text, n.key.size))] = n;
+}
+
 char* DocumentTexts::Intern(std::string_view name) {
-  auto found = names_.find(name);
-  if (found != names_.end()) return const_cast<char*>(found->data());
-  char* copy = nameTexts_.Copy(name);
-  names_.insert(std::string_view(copy, name.size()));
-  return copy;
+  if ((nameCount_ + 1) * 2 > names_.size()) growNames();
+  const NameKey key = keyOf(name);
+  Name& slot = names_[slotOf(key, name)];
+  if (!slot.text) {
+    slot = {nameTexts_.Copy(name), key};
+    ++nameCount_;
+  }
+  // The pool hands out writable texts; the table only reads them.
+  return const_cast<char*>(slot.text);
 }
 
 namespace {

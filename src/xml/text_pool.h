@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace pugi {
@@ -39,11 +39,28 @@ class DocumentTexts {
  public:
   char* Intern(std::string_view name);
   char* CopyValue(std::string_view value) { return values_.Copy(value); }
-  std::size_t NameCount() const { return names_.size(); }
+  std::size_t NameCount() const { return nameCount_; }
   std::size_t Capacity() const { return nameTexts_.Capacity() + values_.Capacity(); }
 
  private:
-  std::unordered_set<std::string_view> names_;
+  // Every record of a document asks for its name here, so the names are found in one flat
+  // open-addressing table: a free slot has no text.
+  struct NameKey {
+    std::size_t size;
+    std::uint64_t head;
+    std::uint64_t tail;
+  };
+  struct Name {
+    const char* text = nullptr;
+    NameKey key{};
+  };
+  static NameKey keyOf(std::string_view name);
+  static bool sameName(const Name& stored, const NameKey& key, std::string_view name);
+  std::size_t slotOf(const NameKey& key, std::string_view name) const;
+  void growNames();
+
+  std::vector<Name> names_;  // a power of two in size, or empty
+  std::size_t nameCount_ = 0;
   TextPool nameTexts_;
   TextPool values_;
 };

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <pugixml.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -320,6 +321,38 @@ TEST(XmlMovedTexts, TextsTheParserAllocatedStayItsOwn) {
   EXPECT_STREQ(e.name(), "a name the parser allocated");
   EXPECT_STREQ(doc.child("r").attribute("a").value(), "1");
   EXPECT_EQ(texts.NameCount(), 2u);  // r, a
+}
+
+// Names of every length, and names alike but for one byte at either end or in the middle,
+// each keep their own text; every repeated name shares one.
+TEST(XmlMovedTexts, NamesAlikeButNotEqualStayApart) {
+  std::vector<std::string> names;
+  for (std::size_t length = 1; length <= 40; ++length) {
+    const std::string base = std::string(length, 'n');
+    for (std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      std::string different = base;
+      different[at] = 'm';
+      names.push_back(different);
+    }
+    names.push_back(base);
+  }
+  std::string text = "<r>";
+  for (int twice = 0; twice < 2; ++twice)
+    for (const std::string& name : names) text += "<" + name + " " + name + "='v'/>";
+  MovedDocument m(text + "</r>");
+  std::vector<pugi::xml_node> elements;
+  for (pugi::xml_node e : m.doc.child("r").children()) elements.push_back(e);
+  ASSERT_EQ(elements.size(), names.size() * 2);
+  std::set<std::string> distinct(names.begin(), names.end());
+  EXPECT_EQ(m.texts.NameCount(), distinct.size() + 1);  // and r
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    pugi::xml_node first = elements[i], again = elements[i + names.size()];
+    EXPECT_EQ(first.name(), names[i]);
+    EXPECT_EQ(first.first_attribute().name(), names[i]);
+    EXPECT_EQ(static_cast<const void*>(first.name()), static_cast<const void*>(again.name()));
+    EXPECT_EQ(static_cast<const void*>(first.name()),
+              static_cast<const void*>(again.first_attribute().name()));
+  }
 }
 
 }  // namespace
