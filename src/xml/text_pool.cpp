@@ -23,12 +23,10 @@ char* TextPool::allocate(std::size_t size) {
   // A text too large to share a block gets one of its own, leaving the current block open.
   if (size > kBlockSize / 4) {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    capacity_ += size;
     return blocks_.back().get();
   }
   if (size > static_cast<std::size_t>(end_ - at_)) {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlockSize));
-    capacity_ += kBlockSize;
     at_ = blocks_.back().get();
     end_ = at_ + kBlockSize;
   }

@@ -21,8 +21,6 @@ namespace tavelin::xml {
 class TextPool {
  public:
   char* Copy(std::string_view text);
-  // Bytes held in blocks, used or not.
-  std::size_t Capacity() const { return capacity_; }
 
  private:
   char* allocate(std::size_t size);
@@ -30,17 +28,15 @@ class TextPool {
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* at_ = nullptr;
   char* end_ = nullptr;
-  std::size_t capacity_ = 0;
 };
 
 // The names and values of one document: a name appears once however many elements and
-// attributes carry it, a value once per record so that each may still be overwritten alone.
+// attributes carry it, a value once per record so that changing one never changes another.
 class DocumentTexts {
  public:
   char* Intern(std::string_view name);
   char* CopyValue(std::string_view value) { return values_.Copy(value); }
   std::size_t NameCount() const { return nameCount_; }
-  std::size_t Capacity() const { return nameTexts_.Capacity() + values_.Capacity(); }
 
  private:
   // Every record of a document asks for its name here, so the names are found in one flat
