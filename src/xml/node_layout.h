@@ -223,8 +223,8 @@ inline void pointAtSharedName(Record* r, char* name) {
 }
 
 // Points a record at a value of its own held outside the library, as text in the parsed file
-// is: neither allocated nor shared, so the library may still overwrite it in place when a new
-// value fits, and never frees it.
+// is: neither allocated nor shared, so the library never frees it, and may overwrite it in
+// place when a new value fits unless the record's texts are flagged shared for its name.
 template <typename Record>
 inline void pointAtOwnValue(Record* r, char* value) {
   r->value = value;
