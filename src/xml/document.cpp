@@ -18,6 +18,7 @@
 
 #include "xml/node_layout.h"
 #include "xml/text.h"
+#include "xml/text_pool.h"
 
 namespace tavelin::xml {
 
@@ -57,24 +58,6 @@ pugi::xml_attribute wrapAttribute(const layout::AttributeRecord* a) {
 // Found through the records, whose names compare without being measured first.
 pugi::xml_attribute attributeNamed(Raw n, std::string_view name) {
   return wrapAttribute(attributeRecordNamed(n, name));
-}
-
-// Visits `root` and every node below it, parents first, without recursion so that very deep
-// documents cannot exhaust the stack.
-template <typename Visit>
-void forEachNode(NodeRecord* root, Visit visit) {
-  if (!root) return;
-  NodeRecord* n = root;
-  while (true) {
-    visit(n);
-    if (n->firstChild) {
-      n = n->firstChild;
-      continue;
-    }
-    while (n != root && !n->next) n = n->parent;
-    if (n == root) return;
-    n = n->next;
-  }
 }
 
 }  // namespace
@@ -482,7 +465,7 @@ void Node::Delete() {
   // Only elements are ever annotated, and erasing an address never annotated costs a probe,
   // so every node of the subtree is erased without asking its type.
   if (table.count != 0)
-    forEachNode(record(node_), [&](NodeRecord* e) { table.erase(layout::handle(e)); });
+    layout::forEachNode(record(node_), [&](NodeRecord* e) { table.erase(layout::handle(e)); });
   doc_->cursor_->forget(parent.internal_object());
   if (doc_->cursor_->node == node_) doc_->cursor_->reset();
   parent.remove_child(n);
@@ -595,31 +578,53 @@ std::unique_ptr<Document> Document::Parse(std::string_view text, const std::stri
   return document;
 }
 
-std::unique_ptr<Document> Document::Load(const std::filesystem::path& file) {
+namespace {
+
+// A file's text in a buffer of the parser's allocation functions, so that the parser can take
+// it over.
+struct ParserBufferDeleter {
+  void operator()(char* buffer) const { pugi::get_memory_deallocation_function()(buffer); }
+};
+using ParserBuffer = std::unique_ptr<char, ParserBufferDeleter>;
+
+}  // namespace
+
+std::unique_ptr<Document> Document::Load(const std::filesystem::path& file,
+                                         const LoadOptions& options) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ParseError(file.string(), 0, "File cannot be opened");
   in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
+  std::streamoff streamSize = in.tellg();
   in.seekg(0, std::ios::beg);
-  if (size < 0) throw ParseError(file.string(), 0, "File cannot be read");
-  // The parser takes the buffer over, so the file is held in memory only once.
-  void* buffer = pugi::get_memory_allocation_function()(static_cast<std::size_t>(size) + 1);
+  if (streamSize < 0) throw ParseError(file.string(), 0, "File cannot be read");
+  const auto size = static_cast<std::size_t>(streamSize);
+  ParserBuffer buffer(static_cast<char*>(pugi::get_memory_allocation_function()(size + 1)));
   if (!buffer) throw ParseError(file.string(), 0, "Out of memory");
-  if (!in.read(static_cast<char*>(buffer), size)) {
-    pugi::get_memory_deallocation_function()(buffer);
-    throw ParseError(file.string(), 0, "File cannot be read");
-  }
+  if (!in.read(buffer.get(), streamSize)) throw ParseError(file.string(), 0, "File cannot be read");
   auto document = std::make_unique<Document>();
-  pugi::xml_parse_result result = document->doc_->load_buffer_inplace_own(
-      buffer, static_cast<std::size_t>(size), kParseOptions, pugi::encoding_auto);
+  const bool large = size >= options.largeDocumentBytes;
+  // A small file's text is taken over by the parser and held as long as the document, so it
+  // is in memory only once. A large one is parsed where it lies, and freed once its texts
+  // have moved out.
+  pugi::xml_parse_result result =
+      large ? document->doc_->load_buffer_inplace(buffer.get(), size, kParseOptions,
+                                                  pugi::encoding_auto)
+            : document->doc_->load_buffer_inplace_own(buffer.release(), size, kParseOptions,
+                                                      pugi::encoding_auto);
   if (!result) {
+    // The parser has changed the text in place; the line is counted in the file itself.
     std::ifstream again(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
     throw ParseError(file.string(), lineOfOffset(text.data(), text.size(), result.offset),
                      result.description());
   }
   checkHasRoot(*document->doc_, file.string());
-  document->sourceSize_ = static_cast<std::size_t>(size);
+  if (large) {
+    document->texts_ = std::make_unique<DocumentTexts>();
+    MoveTextsOutOf(std::string_view(buffer.get(), size), *document->doc_, *document->texts_);
+    buffer.reset();
+  }
+  document->sourceSize_ = size;
   document->annotations_->expectSourceOfSize(document->sourceSize_);
   return document;
 }

@@ -7,7 +7,8 @@
 // configuration: char strings, no compact storage). The tests compare every accessor here
 // with the library's public interface on nodes of every kind, so a library whose records
 // differ fails the tests instead of corrupting output. Changes to documents still go through
-// the library's public interface only.
+// the library's public interface, with one exception: the texts of a large document are moved
+// out of the file's text once after parsing (see the record writers below).
 #pragma once
 
 #include <bit>
@@ -48,6 +49,12 @@ struct NodeRecord {
 };
 
 constexpr std::uintptr_t kKindMask = 15;
+// The library's own flags beside the kind: the value or the name is a text it allocated and
+// frees, or the record's texts are shared with other records, so that it must never write
+// into them in place.
+constexpr std::uintptr_t kValueAllocated = 16;
+constexpr std::uintptr_t kNameAllocated = 32;
+constexpr std::uintptr_t kContentsShared = 64;
 
 inline NodeRecord* record(pugi::xml_node_struct* node) {
   return reinterpret_cast<NodeRecord*>(node);
@@ -126,6 +133,24 @@ inline bool equalsIgnoreCase(const char* stored, std::string_view name) {
   return *stored == '\0';
 }
 
+// Visits `root` and every node below it, parents first, without recursion so that very deep
+// documents cannot exhaust the stack.
+template <typename Visit>
+void forEachNode(NodeRecord* root, Visit visit) {
+  if (!root) return;
+  NodeRecord* n = root;
+  while (true) {
+    visit(n);
+    if (n->firstChild) {
+      n = n->firstChild;
+      continue;
+    }
+    while (n != root && !n->next) n = n->parent;
+    if (n == root) return;
+    n = n->next;
+  }
+}
+
 inline NodeRecord* lastChild(const NodeRecord* node) {
   return node->firstChild ? node->firstChild->previousCyclic : nullptr;
 }
@@ -180,6 +205,29 @@ inline void prefetchPreceding(const NodeRecord* node) {
   const char* at = reinterpret_cast<const char*>(node);
   for (int k = 1; k <= kLinesAhead; ++k) __builtin_prefetch(at - k * kCacheLine);
   prefetchNames(node);
+}
+
+// --- Record writers: the one place the layer writes records itself instead of going through
+// the library. After a large document is parsed, its names and values move out of the file's
+// text into pools the document owns, so the file's text can be freed; the library has no
+// call that repoints a text without copying it into an allocation of its own.
+
+// Points a record (node or attribute) at a name that other records share. The shared flag
+// keeps the library from ever writing into it in place, which would rename every record
+// sharing it; it allocates a new name instead. The library frees only texts carrying its
+// allocated flag, so it never frees the shared name.
+template <typename Record>
+inline void pointAtSharedName(Record* r, char* name) {
+  r->name = name;
+  r->header |= kContentsShared;
+}
+
+// Points a record at a value of its own held outside the library, as text in the parsed file
+// is: neither allocated nor shared, so the library never frees it, and may overwrite it in
+// place when a new value fits unless the record's texts are flagged shared for its name.
+template <typename Record>
+inline void pointAtOwnValue(Record* r, char* value) {
+  r->value = value;
 }
 
 }  // namespace tavelin::xml::layout
