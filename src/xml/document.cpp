@@ -60,6 +60,46 @@ pugi::xml_attribute attributeNamed(Raw n, std::string_view name) {
   return wrapAttribute(attributeRecordNamed(n, name));
 }
 
+layout::AttributeRecord* attributeRecord(pugi::xml_attribute a) {
+  return reinterpret_cast<layout::AttributeRecord*>(a.internal_object());
+}
+
+// A document whose texts live in pools (`texts` set) gives new elements and attributes their
+// names from the pool, and new values a copy there, where the library would allocate each
+// anew: a conversion adds names and values by the hundred thousand. Other documents leave it
+// to the library.
+pugi::xml_node insertElement(DocumentTexts* texts, pugi::xml_node parent, pugi::xml_node before,
+                             std::string_view name) {
+  if (!texts) {
+    const std::string text(name);
+    return before ? parent.insert_child_before(text.c_str(), before)
+                  : parent.append_child(text.c_str());
+  }
+  pugi::xml_node made = before ? parent.insert_child_before(pugi::node_element, before)
+                               : parent.append_child(pugi::node_element);
+  if (made) layout::pointAtSharedName(record(made.internal_object()), texts->Intern(name));
+  return made;
+}
+
+void setValue(DocumentTexts* texts, pugi::xml_attribute a, std::string_view value) {
+  layout::AttributeRecord* r = attributeRecord(a);
+  // A value the library allocated is its own to reuse or free; an empty one is stored as none.
+  if (!texts || (r->header & layout::kValueAllocated) != 0 || value.empty()) {
+    a.set_value(value.data(), value.size());
+    return;
+  }
+  layout::pointAtOwnValue(r, texts->CopyValue(value));
+}
+
+pugi::xml_attribute appendAttribute(DocumentTexts* texts, pugi::xml_node node,
+                                    std::string_view name, std::string_view value) {
+  pugi::xml_attribute a = node.append_attribute(texts ? "" : std::string(name).c_str());
+  if (!a) return a;
+  if (texts) layout::pointAtSharedName(attributeRecord(a), texts->Intern(name));
+  setValue(texts, a, value);
+  return a;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -342,14 +382,15 @@ void Node::SetAttribute(std::string_view name, std::string_view value) {
   // A copied element shares its texts with the original, so rewriting a value that is
   // already there would only allocate a copy of it.
   if (found && layout::equals(found->value, value)) return;
-  pugi::xml_attribute a = wrapAttribute(found);
-  if (!a) a = wrap(node_).append_attribute(std::string(name).c_str());
-  a.set_value(value.data(), value.size());
+  if (found)
+    setValue(doc_->texts_.get(), wrapAttribute(found), value);
+  else
+    appendAttribute(doc_->texts_.get(), wrap(node_), name, value);
 }
 
 void Node::AddAttribute(std::string_view name, std::string_view value) {
   if (!node_) return;
-  wrap(node_).append_attribute(std::string(name).c_str()).set_value(value.data(), value.size());
+  appendAttribute(doc_->texts_.get(), wrap(node_), name, value);
 }
 
 void Node::RemoveAttribute(std::string_view name) {
@@ -383,16 +424,16 @@ pugi::xml_node elementAt(pugi::xml_node parent, int index) {
 Node Node::AppendChild(std::string_view name) {
   if (!node_) return {};
   doc_->cursor_->forget(node_);
-  return Node(doc_, wrap(node_).append_child(std::string(name).c_str()).internal_object());
+  return Node(
+      doc_,
+      insertElement(doc_->texts_.get(), wrap(node_), pugi::xml_node(), name).internal_object());
 }
 
 Node Node::InsertChild(int index, std::string_view name) {
   if (!node_) return {};
   pugi::xml_node before = elementAt(wrap(node_), index);
   doc_->cursor_->forget(node_);
-  pugi::xml_node made = before ? wrap(node_).insert_child_before(std::string(name).c_str(), before)
-                               : wrap(node_).append_child(std::string(name).c_str());
-  return Node(doc_, made.internal_object());
+  return Node(doc_, insertElement(doc_->texts_.get(), wrap(node_), before, name).internal_object());
 }
 
 // Copies the annotations of `from`'s subtree onto the identically shaped `to` subtree.
@@ -437,7 +478,7 @@ Node Node::InsertTakingContents(int index, Node source) {
   Node made = index < 0 ? AppendChild(source.Name()) : InsertChild(index, source.Name());
   pugi::xml_node to = wrap(made.node_);
   for (pugi::xml_attribute a = from.first_attribute(); a; a = a.next_attribute())
-    to.append_attribute(a.name()).set_value(a.value());
+    appendAttribute(doc_->texts_.get(), to, a.name(), a.value());
   if (const int mark = source.Mark()) made.SetMark(mark);
   if (const int number = source.OperationNumber()) made.SetOperationNumber(number);
   doc_->cursor_->forget(source.node_);

@@ -102,6 +102,22 @@ TEST_F(XmlLargeDocument, OnlyFilesFromTheSizeLimitOnHaveTheirTextsMoved) {
   EXPECT_FALSE(sharesNames(*load(kProgram, LoadOptions{})));
 }
 
+// What the layer adds to such a document takes its names from the same pool.
+TEST_F(XmlLargeDocument, NewElementsAndAttributesTakeTheirNamesFromThePool) {
+  auto doc = load(kProgram, kAlwaysMoved);
+  Node line = task(*doc).Child(0);
+  Node added = task(*doc).AppendChild("LogicLine");
+  Node inserted = task(*doc).InsertChild(0, "LogicLine");
+  added.AddAttribute("val", "1");
+  inserted.SetAttribute("val", "2");
+  EXPECT_EQ(added.Name().data(), line.Name().data());
+  EXPECT_EQ(inserted.Name().data(), line.Name().data());
+  EXPECT_EQ(added.AttributeName(0).data(), line.AttributeName(0).data());
+  EXPECT_EQ(inserted.AttributeName(0).data(), line.AttributeName(0).data());
+  EXPECT_EQ(added.Attribute("val"), "1");
+  EXPECT_EQ(inserted.Attribute("val"), "2");
+}
+
 // Each change is made to a document whose texts moved and to one read as it is; both must
 // then write the same, and the change must show.
 TEST_F(XmlLargeDocument, ChangesAfterTheMoveBehaveAsWithoutIt) {
@@ -158,6 +174,19 @@ TEST_F(XmlLargeDocument, ChangesAfterTheMoveBehaveAsWithoutIt) {
       {"new elements beside moved ones",
        [](Node t) { t.InsertChild(1, "LogicLine").SetAttribute("val", "15"); },
        "<LogicLine val=\"15\"/>"},
+      {"new elements and attributes of one name, their values changed one by one",
+       [](Node t) {
+         Node a = t.AppendChild("Added");
+         a.AddAttribute("val", "1");
+         Node b = t.AppendChild("Added");
+         b.AddAttribute("val", "1");
+         b.AddAttribute("Direction", "");
+         a.SetAttribute("val", "2");
+         b.SetAttribute("Direction", "B");
+         b.SetAttribute("Direction", "Co");
+         t.InsertTakingContents(0, t.Child(0)).SetAttribute("val", "taken");
+       },
+       "<Added val=\"2\"/>\r\n    <Added val=\"1\" Direction=\"Co\"/>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
