@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
 
   // Tasks of seven changes, as many as fill rows 2..65534 (one heading and seven changes
   // take eight rows); names and details in several scripts so that the strings are 16-bit.
-  std::vector<TLogData> log;
+  LogEntryList log;
   for (int i = 0; log.size() / 7 * 8 + log.size() % 7 < kLastExportRow - 1; ++i) {
     TLogData entry;
     entry.ChangeCode = 1 + i % 21;

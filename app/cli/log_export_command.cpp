@@ -10,7 +10,7 @@ int RunLogExportCommand(const std::vector<std::string>& args) {
   return LogExportCommand(args, std::cout, std::cerr);
 }
 
-int RunLogXlsExport(const std::vector<TLogData>& log, const std::filesystem::path& file) {
+int RunLogXlsExport(const LogEntryList& log, const std::filesystem::path& file) {
   return WriteLogXls(log, file, std::cerr);
 }
 

@@ -15,6 +15,6 @@ int RunLogExportCommand(const std::vector<std::string>& args);
 
 // `tavelin convert ... --log-xls FILE`: the full export of the run's log. Returns the exit
 // code: 0 written, 1 when the file could not be written (the reason goes to stderr).
-int RunLogXlsExport(const std::vector<TLogData>& log, const std::filesystem::path& file);
+int RunLogXlsExport(const LogEntryList& log, const std::filesystem::path& file);
 
 }  // namespace tavelin

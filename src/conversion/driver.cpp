@@ -204,17 +204,13 @@ void mergeProgramLog(ConversionRun& run) {
   run.ConversionLog.clear();
 }
 
-// The run's log, without its withdrawn entries, becomes the log shown. Entries are moved
-// one by one and each block of the run's log is freed once emptied, so that a large
-// project's log is not held twice at the end of the run.
+// The run's log, without its withdrawn entries, becomes the log shown. It changes hands
+// whole, so that a large project's log is never held twice at the end of the run.
 void finishRunLog(ConversionRun& run) {
-  auto isWithdrawn = [](const TLogData& entry) { return entry.ChangeCode == kWithdrawnChangeCode; };
-  run.ConversionLog.clear();
-  run.ConversionLog.reserve(run.RunLog.size() -
-                            std::count_if(run.RunLog.begin(), run.RunLog.end(), isWithdrawn));
-  for (; !run.RunLog.empty(); run.RunLog.pop_front())
-    if (!isWithdrawn(run.RunLog.front()))
-      run.ConversionLog.push_back(std::move(run.RunLog.front()));
+  std::erase_if(run.RunLog,
+                [](const TLogData& entry) { return entry.ChangeCode == kWithdrawnChangeCode; });
+  run.ConversionLog = std::move(run.RunLog);
+  run.RunLog.clear();
 }
 
 struct ConvertRange {

@@ -64,10 +64,10 @@ struct ConversionRun {
   int GlobalZoomEventNumber = 0;
 
   // The log.
-  std::vector<TLogData> ConversionLog;
+  LogEntryList ConversionLog;
   // Grows by one program's entries at a time over a whole project: a deque grows without
   // moving what it holds, so the log is never held twice while it grows.
-  std::deque<TLogData> RunLog;
+  LogEntryList RunLog;
   std::vector<TLogData_ViewBy> ProgramStatusList;
 
   // Per-program lists of the refinement passes.

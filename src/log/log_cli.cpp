@@ -170,8 +170,7 @@ int LogExportCommand(const std::vector<std::string>& args, std::ostream& out, st
   return kExitOk;
 }
 
-int WriteLogXls(const std::vector<TLogData>& log, const std::filesystem::path& file,
-                std::ostream& err) {
+int WriteLogXls(const LogEntryList& log, const std::filesystem::path& file, std::ostream& err) {
   LogExportOutcome outcome = ExportFullLog(log, file);
   if (outcome.Result == LogExportResult::Saved) return kExitOk;
   err << "tavelin: the log could not be exported: " << outcome.Error << "\n";

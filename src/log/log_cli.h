@@ -20,7 +20,6 @@ extern const char kLogExportUsage[];
 int LogExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The full export of a run's log into `file`; 0 when written, else 1 with the reason on `err`.
-int WriteLogXls(const std::vector<TLogData>& log, const std::filesystem::path& file,
-                std::ostream& err);
+int WriteLogXls(const LogEntryList& log, const std::filesystem::path& file, std::ostream& err);
 
 }  // namespace tavelin

@@ -380,7 +380,7 @@ void swappingSelectionSort(std::vector<Key>& keys, std::vector<std::size_t>& ord
 
 }  // namespace
 
-void SortConversionLog(std::vector<TLogData>& log) {
+void SortConversionLog(LogEntryList& log) {
   const std::size_t n = log.size();
   std::vector<std::size_t> order(n);
   std::vector<int> programs(n);
@@ -396,8 +396,7 @@ void SortConversionLog(std::vector<TLogData>& log) {
   for (std::size_t i = 0; i < n; ++i)
     tasks[i] = {log[order[i]].ProgramNumber, log[order[i]].TaskNumber};
   swappingSelectionSort(tasks, order);
-  std::vector<TLogData> sorted;
-  sorted.reserve(n);
+  LogEntryList sorted;
   for (std::size_t from : order) sorted.push_back(std::move(log[from]));
   log = std::move(sorted);
 }

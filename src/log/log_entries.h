@@ -1,6 +1,7 @@
 // Log entries, the change catalogue and the operations that record each kind of change.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,10 @@ struct TLogData {
   int TreeNode = -1;  // the view row that shows the entry; owned by the view
   CompactText Details;
 };
+
+// A list of log entries. A deque grows without moving what it holds and frees its blocks as
+// they empty, so a large project's log is never held twice while it grows or changes hands.
+using LogEntryList = std::deque<TLogData>;
 
 // One program's status row.
 struct TLogData_ViewBy {
@@ -115,6 +120,6 @@ std::string DescribeLogicUnit(std::string_view level, std::string_view type,
                               const std::string& globalZoomEventName, bool forRemoval);
 
 // Sorts one program's entries by program, then task, as the driver does after its passes.
-void SortConversionLog(std::vector<TLogData>& log);
+void SortConversionLog(LogEntryList& log);
 
 }  // namespace tavelin

@@ -40,7 +40,7 @@ std::vector<ExportLine> statusLines(const LogView& view) {
 }  // namespace
 
 // Catalogue messages are written untranslated; the details keep their leading spaces.
-std::vector<ExportLine> FullExportLines(const std::vector<TLogData>& log) {
+std::vector<ExportLine> FullExportLines(const LogEntryList& log) {
   std::vector<ExportLine> lines;
   const CompactText* previous = nullptr;
   for (const TLogData& entry : log) {
@@ -91,8 +91,7 @@ LogExportOutcome WriteExportLines(const std::vector<ExportLine>& lines,
   return outcome;
 }
 
-LogExportOutcome ExportFullLog(const std::vector<TLogData>& log,
-                               const std::filesystem::path& fileName) {
+LogExportOutcome ExportFullLog(const LogEntryList& log, const std::filesystem::path& fileName) {
   return WriteExportLines(FullExportLines(log), fileName);
 }
 

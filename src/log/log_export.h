@@ -25,7 +25,7 @@ struct ExportLine {
 };
 
 // The whole log grouped by task, regardless of the view.
-std::vector<ExportLine> FullExportLines(const std::vector<TLogData>& log);
+std::vector<ExportLine> FullExportLines(const LogEntryList& log);
 // What the current view shows, with the range edits as they read now; nothing when the
 // range is empty (From > To).
 std::optional<std::vector<ExportLine>> CurrentViewExportLines(const LogView& view);
@@ -44,8 +44,7 @@ LogExportOutcome WriteExportLines(const std::vector<ExportLine>& lines,
 
 // "Export" (full = false) writes the current view, "Full export" (full = true) the whole log.
 LogExportOutcome ExportLog(const LogView& view, const std::filesystem::path& fileName, bool full);
-LogExportOutcome ExportFullLog(const std::vector<TLogData>& log,
-                               const std::filesystem::path& fileName);
+LogExportOutcome ExportFullLog(const LogEntryList& log, const std::filesystem::path& fileName);
 
 // The menu handlers' work once a file name is chosen: export, then tell the user "Done.",
 // or why the file could not be saved.

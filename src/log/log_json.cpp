@@ -109,13 +109,12 @@ void readValue(const Json& value, bool& target, const std::string& where) {
   target = value.get<bool>();
 }
 
-template <typename Record, std::size_t N>
-std::vector<Record> readRecords(const Json& root, const char* key,
-                                const Field<Record> (&fields)[N]) {
+// Appends the records of the list `key` to `records`.
+template <typename Record, std::size_t N, typename List>
+void readRecords(const Json& root, const char* key, const Field<Record> (&fields)[N],
+                 List& records) {
   auto it = root.find(key);
   if (it == root.end() || !it->is_array()) fail(key, "missing, or not a list");
-  std::vector<Record> records;
-  records.reserve(it->size());
   for (std::size_t i = 0; i < it->size(); ++i) {
     const Json& item = (*it)[i];
     std::string where = std::string(key) + "[" + std::to_string(i) + "]";
@@ -129,13 +128,11 @@ std::vector<Record> readRecords(const Json& root, const char* key,
     }
     records.push_back(std::move(record));
   }
-  return records;
 }
 
 }  // namespace
 
-std::string LogToJson(const std::vector<TLogData>& entries,
-                      const std::vector<TLogData_ViewBy>& programs) {
+std::string LogToJson(const LogEntryList& entries, const std::vector<TLogData_ViewBy>& programs) {
   OrderedJson root = OrderedJson::object();
   OrderedJson& programList = root[kProgramsKey] = OrderedJson::array();
   for (const TLogData_ViewBy& row : programs)
@@ -150,7 +147,7 @@ std::string LogToJson(const std::vector<TLogData>& entries,
   return root.dump(2, ' ', false, OrderedJson::error_handler_t::replace) + "\n";
 }
 
-void WriteLogJson(const std::filesystem::path& file, const std::vector<TLogData>& entries,
+void WriteLogJson(const std::filesystem::path& file, const LogEntryList& entries,
                   const std::vector<TLogData_ViewBy>& programs) {
   std::string text = LogToJson(entries, programs);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -168,8 +165,8 @@ RunLogFile ParseLogJson(std::string_view text) {
   }
   if (!root.is_object()) fail("the file", "not a JSON object");
   RunLogFile file;
-  file.Programs = readRecords(root, kProgramsKey, kProgramFields);
-  file.Entries = readRecords(root, kEntriesKey, kEntryFields);
+  readRecords(root, kProgramsKey, kProgramFields, file.Programs);
+  readRecords(root, kEntriesKey, kEntryFields, file.Entries);
   return file;
 }
 

@@ -20,13 +20,12 @@ class LogFileError : public std::runtime_error {
 
 struct RunLogFile {
   std::vector<TLogData_ViewBy> Programs;
-  std::vector<TLogData> Entries;
+  LogEntryList Entries;
 };
 
-std::string LogToJson(const std::vector<TLogData>& entries,
-                      const std::vector<TLogData_ViewBy>& programs);
+std::string LogToJson(const LogEntryList& entries, const std::vector<TLogData_ViewBy>& programs);
 // Throws LogFileError when the file cannot be written.
-void WriteLogJson(const std::filesystem::path& file, const std::vector<TLogData>& entries,
+void WriteLogJson(const std::filesystem::path& file, const LogEntryList& entries,
                   const std::vector<TLogData_ViewBy>& programs);
 
 // Throws LogFileError, naming the entry and field, for anything that is not such a log.

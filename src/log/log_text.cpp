@@ -9,7 +9,7 @@ namespace {
 constexpr char kChangeIndent[] = "    ";
 }  // namespace
 
-std::string RenderLogText(const std::vector<TLogData>& log) {
+std::string RenderLogText(const LogEntryList& log) {
   std::string text;
   for (const ExportLine& line : FullExportLines(log)) {
     if (!line.ColumnA.empty()) text += line.ColumnA + "\n";
@@ -25,7 +25,7 @@ std::string RenderProgramStatusText(const std::vector<TLogData_ViewBy>& programs
   return text;
 }
 
-std::string RenderRunLogText(const std::vector<TLogData>& log,
+std::string RenderRunLogText(const LogEntryList& log,
                              const std::vector<TLogData_ViewBy>& programs) {
   std::string status = RenderProgramStatusText(programs);
   std::string changes = RenderLogText(log);

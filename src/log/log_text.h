@@ -9,11 +9,10 @@
 namespace tavelin {
 
 // Per task a heading line "3.1  Task name", then each change indented by four spaces.
-std::string RenderLogText(const std::vector<TLogData>& log);
+std::string RenderLogText(const LogEntryList& log);
 // One line per program: "3 Customers  Converted".
 std::string RenderProgramStatusText(const std::vector<TLogData_ViewBy>& programs);
 // The program status lines, a blank line, then the log; an empty part is left out.
-std::string RenderRunLogText(const std::vector<TLogData>& log,
-                             const std::vector<TLogData_ViewBy>& programs);
+std::string RenderRunLogText(const LogEntryList& log, const std::vector<TLogData_ViewBy>& programs);
 
 }  // namespace tavelin

@@ -171,8 +171,7 @@ std::string ListCellText(const TLogData& entry, int c, int column) {
   return cells[column - 1];
 }
 
-LogView::LogView(std::vector<TLogData>& conversionLog,
-                 std::vector<TLogData_ViewBy>& programStatusList)
+LogView::LogView(LogEntryList& conversionLog, std::vector<TLogData_ViewBy>& programStatusList)
     : log_(conversionLog), status_(programStatusList), columns_(ListColumnsForChange(0)) {}
 
 void LogView::SetRangeTexts(std::string from, std::string to) {

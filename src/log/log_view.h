@@ -88,7 +88,7 @@ std::string ListCellText(const TLogData& entry, int c, int column);
 class LogView {
  public:
   // The view reads the lists and writes only their `TreeNode` fields.
-  LogView(std::vector<TLogData>& conversionLog, std::vector<TLogData_ViewBy>& programStatusList);
+  LogView(LogEntryList& conversionLog, std::vector<TLogData_ViewBy>& programStatusList);
 
   // --- The log page's selectors and range edits.
   int ViewRangeIndex() const { return viewRange_; }
@@ -136,7 +136,7 @@ class LogView {
   int NodeLevel(int node) const;
 
   // --- The rows the modes show.
-  const std::vector<TLogData>& ConversionLog() const { return log_; }
+  const LogEntryList& ConversionLog() const { return log_; }
   const std::vector<TLogData_ViewBy>& ProgramStatusList() const { return status_; }
   const std::vector<TLogData_GroupByTasks>& TaskGroupRows() const { return taskRows_; }
   const std::vector<TLogData_GroupByChange>& ChangeGroupRows() const { return changeRows_; }
@@ -149,7 +149,7 @@ class LogView {
   void buildGroupNodes(std::vector<TLogData_GroupRow>& rows);
   const std::vector<TLogData_GroupRow>* groupRowsOfMode() const;
 
-  std::vector<TLogData>& log_;
+  LogEntryList& log_;
   std::vector<TLogData_ViewBy>& status_;
   std::vector<TLogData_GroupByTasks> taskRows_;
   std::vector<TLogData_GroupByChange> changeRows_;

@@ -14,7 +14,7 @@ void NewHandlerEntryIndex::Clear() {
   programNumber_ = -1;
 }
 
-void NewHandlerEntryIndex::follow(const std::vector<TLogData>& log, int programNumber) {
+void NewHandlerEntryIndex::follow(const LogEntryList& log, int programNumber) {
   if (programNumber != programNumber_ || log.size() < indexed_) {
     Clear();
     programNumber_ = programNumber;
@@ -24,7 +24,7 @@ void NewHandlerEntryIndex::follow(const std::vector<TLogData>& log, int programN
       entriesByHandler_[log[indexed_].HandlerNode].push_back(indexed_);
 }
 
-void NewHandlerEntryIndex::Withdraw(std::vector<TLogData>& log, int programNumber, int taskNumber,
+void NewHandlerEntryIndex::Withdraw(LogEntryList& log, int programNumber, int taskNumber,
                                     xml::Node handler) {
   follow(log, programNumber);
   auto found = entriesByHandler_.find(handler);

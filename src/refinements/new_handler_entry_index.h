@@ -17,12 +17,12 @@ class NewHandlerEntryIndex {
  public:
   // Withdraws (code 999) the "New Handler created" entries of that program, task and
   // handler, as WithdrawNewHandlerEntry does.
-  void Withdraw(std::vector<TLogData>& log, int programNumber, int taskNumber, xml::Node handler);
+  void Withdraw(LogEntryList& log, int programNumber, int taskNumber, xml::Node handler);
   // Forgets everything; the driver calls it when it empties the log for the next program.
   void Clear();
 
  private:
-  void follow(const std::vector<TLogData>& log, int programNumber);
+  void follow(const LogEntryList& log, int programNumber);
 
   int programNumber_ = -1;
   std::size_t indexed_ = 0;

@@ -155,7 +155,7 @@ TEST(LogEntries, WithdrawOnlyTheSameTaskCodeAndHandler) {
 }
 
 // The original's two selection passes, literally.
-void referenceSort(std::vector<TLogData>& log) {
+void referenceSort(LogEntryList& log) {
   for (std::size_t k = 0; k < log.size(); ++k) {
     std::size_t best = k;
     for (std::size_t j = k + 1; j < log.size(); ++j)
@@ -174,19 +174,19 @@ void referenceSort(std::vector<TLogData>& log) {
 TEST(LogEntries, SortSwapsExactlyAsTheSelectionPasses) {
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
-    std::vector<TLogData> log(random() % 40);
+    LogEntryList log(random() % 40);
     for (std::size_t i = 0; i < log.size(); ++i) {
       log[i].ProgramNumber = 1 + static_cast<int>(random() % 3);
       log[i].TaskNumber = static_cast<int>(random() % 4);
       log[i].Details = std::to_string(i);
     }
-    std::vector<TLogData> expected = log;
+    LogEntryList expected = log;
     referenceSort(expected);
     SortConversionLog(log);
     for (std::size_t i = 0; i < log.size(); ++i) ASSERT_EQ(log[i].Details, expected[i].Details);
   }
   // Equal entries do not keep their written order: the swap carries the first one back.
-  std::vector<TLogData> log(3);
+  LogEntryList log(3);
   log[0].TaskNumber = 1, log[0].Details = "a";
   log[1].TaskNumber = 1, log[1].Details = "b";
   log[2].TaskNumber = 0, log[2].Details = "c";

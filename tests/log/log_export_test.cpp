@@ -39,7 +39,7 @@ XlrdSheet readLogSheet(const std::filesystem::path& file) {
 class LogExportTest : public ::testing::Test {
  protected:
   TempDir dir;
-  std::vector<TLogData> log = SampleLog();
+  LogEntryList log = SampleLog();
   std::vector<TLogData_ViewBy> status = SampleStatus();
   LogView view{log, status};
   std::filesystem::path file = dir / "log.xls";

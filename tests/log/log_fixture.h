@@ -32,8 +32,8 @@ inline TLogData_ViewBy StatusRow(int program, std::string name, bool converted) 
 }
 
 // Three programs: 1 with the global Zoom event, 3 with two tasks, 4 with one removal.
-inline std::vector<TLogData> SampleLog() {
-  std::vector<TLogData> log;
+inline LogEntryList SampleLog() {
+  LogEntryList log;
   TLogData zoom = LogEntry(7, 1, 0, "1", "Main", "   Event #5: gZoom");
   zoom.EventNumber = 5;
   zoom.EventName = "gZoom";

@@ -76,7 +76,7 @@ void expectSameEntry(const TLogData& a, const TLogData& b) {
 
 TEST(LogJson, RoundTripKeepsEveryFieldOfEntriesAndPrograms) {
   TempDir dir;
-  std::vector<TLogData> entries = {fullEntry(), tavelin::testing::LogEntry(1, 2, 0, "2", "", "")};
+  LogEntryList entries = {fullEntry(), tavelin::testing::LogEntry(1, 2, 0, "2", "", "")};
   entries[1].ProgramNumber = -2147483647 - 1;
   entries[1].TaskNumber = 2147483647;
   std::vector<TLogData_ViewBy> programs = {StatusRow(2, "Artikel", false),

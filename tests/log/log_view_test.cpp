@@ -40,7 +40,7 @@ std::vector<std::string> titles(const LogView& view) {
 
 class LogViewTest : public ::testing::Test {
  protected:
-  std::vector<TLogData> log = SampleLog();
+  LogEntryList log = SampleLog();
   std::vector<TLogData_ViewBy> status = SampleStatus();
   LogView view{log, status};
 };
@@ -310,7 +310,7 @@ TEST_F(LogViewTest, RowsRememberTheNodeThatShowsThem) {
 }
 
 TEST(LogViewMenus, PopupMenuDependsOnModeAndRows) {
-  std::vector<TLogData> log;
+  LogEntryList log;
   std::vector<TLogData_ViewBy> status = {StatusRow(1, "Main", false)};
   LogView view(log, status);
   view.cbGroupByRangeChange(kLogViewByTasks);
