@@ -52,6 +52,7 @@ void MovedRecordMainOperations::putBackFirst(std::size_t count) {
 }
 
 void MovedRecordMainOperations::Keep(std::size_t item) {
+  if (item == kNoItem) return;
   while (!groups_.empty() && groups_.front().Item < item) {
     putBackFirst(groups_.front().Count);
     groups_.pop_front();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -24,10 +25,15 @@ namespace tavelin {
 class MovedRecordMainOperations {
  public:
   // Only a run whose passes go on to the Record Main clean-up moves operations.
-  void Enable(bool enabled) { enabled_ = enabled; }
-  bool Enabled() const { return enabled_; }
+  void Enable(bool enabled) {
+    enabled_ = enabled;
+    item_ = kNoItem;
+  }
+  // Whether operations are moved now: only within a task item that the clean-up will reach.
+  bool Enabled() const { return enabled_ && item_ != kNoItem; }
 
   // The task item whose Record Main is being converted.
+  // SIZE_MAX: an item the passes' own list does not hold; its operations are copied.
   void StartItem(std::size_t item) { item_ = item; }
 
   // Inserts, at `index` of `lines` (-1: at the end), what a copy of `recordMainLine` would be,
@@ -64,7 +70,8 @@ class MovedRecordMainOperations {
   void putBackFirst(std::size_t count);
 
   bool enabled_ = false;
-  std::size_t item_ = 0;
+  static constexpr std::size_t kNoItem = SIZE_MAX;
+  std::size_t item_ = kNoItem;
   // In the order of the items, as the passes take them; a deque grows without moving what it
   // holds.
   std::deque<MovedLine> moves_;

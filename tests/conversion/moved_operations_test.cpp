@@ -150,5 +150,19 @@ TEST(MovedOperations, CleanUpKeepsTheMovesOfItsTaskAndPutsBackThoseOfTasksItPass
   }
 }
 
+// Only an item of the passes' own list is sure to reach the clean-up; another one is copied.
+TEST(MovedOperations, ItemOutsideThePassListIsCopied) {
+  testing::TaskFixture f;
+  TaskShape shape;
+  shape.RecordMain = Select(1) + Op("f", "F") + Select(2);
+  shape.Forms = testing::ThreeControls();
+  f.Load(shape);
+  f.run.MovedOperations.Enable(true);
+  TaskWorkItem outside = f.run.TaskWorkList.at(0);
+  RecordMainConversionPass(f.run, outside);
+  EXPECT_EQ(hollowLines(GetRecordMainLogicLines(outside.TaskLogic)), 0);
+  EXPECT_EQ(f.Tags(f.Unit("C", "V", "ctlA")), std::vector<std::string>{"f"});
+}
+
 }  // namespace
 }  // namespace tavelin
