@@ -69,6 +69,7 @@ struct ConversionRun {
   // moving what it holds, so the log is never held twice while it grows.
   LogEntryList RunLog;
   std::vector<TLogData_ViewBy> ProgramStatusList;
+  RecentLogTexts LogTexts;  // shared by consecutive log entries
 
   // Per-program lists of the refinement passes.
   ControlNameLists ControlNames;           // TFixedControlName, TCtrl

@@ -1,14 +1,18 @@
 // A text field of a log entry. A large project's log holds hundreds of thousands of
 // entries, most of whose texts are empty: an empty text costs one pointer, any other one
-// allocation of its own length.
+// allocation of its own length, which copies share (a text never changes once made; assigning
+// makes a new one). The entries of one task can so hold their task's name once.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavelin {
 
@@ -18,13 +22,19 @@ class CompactText {
   CompactText(std::string_view text) { assign(text); }    // NOLINT: implicit, like std::string
   CompactText(const std::string& text) { assign(text); }  // NOLINT
   CompactText(const char* text) { assign(text); }         // NOLINT
-  CompactText(const CompactText& other) { assign(other.view()); }
-  CompactText(CompactText&&) noexcept = default;
+  CompactText(const CompactText& other) : data_(other.data_) { retain(); }
+  CompactText(CompactText&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
   CompactText& operator=(const CompactText& other) {
-    if (this != &other) assign(other.view());
+    CompactText copy(other);
+    std::swap(data_, copy.data_);
     return *this;
   }
-  CompactText& operator=(CompactText&&) noexcept = default;
+  CompactText& operator=(CompactText&& other) noexcept {
+    std::swap(data_, other.data_);
+    other.clear();
+    return *this;
+  }
+  ~CompactText() { release(); }
   CompactText& operator=(std::string_view text) {
     assign(text);
     return *this;
@@ -34,14 +44,17 @@ class CompactText {
 
   std::string_view view() const {
     if (!data_) return {};
-    uint32_t length;
-    std::memcpy(&length, data_.get(), sizeof length);
-    return {data_.get() + sizeof length, length};
+    return {reinterpret_cast<const char*>(data_ + 1), data_->length};
   }
+  // Whether both hold one and the same text, not merely equal ones (for tests).
+  bool SharesTextWith(const CompactText& other) const { return data_ && data_ == other.data_; }
   operator std::string_view() const { return view(); }  // NOLINT
   std::string str() const { return std::string(view()); }
   bool empty() const { return !data_; }
-  void clear() { data_.reset(); }
+  void clear() {
+    release();
+    data_ = nullptr;
+  }
   std::size_t size() const { return view().size(); }
 
   friend bool operator==(const CompactText& a, const CompactText& b) {
@@ -63,20 +76,36 @@ class CompactText {
   }
 
  private:
+  // The characters follow the header. Copies on other threads may share a text, so its count
+  // is atomic.
+  struct Header {
+    std::atomic<uint32_t> references;
+    uint32_t length;
+  };
+
+  // `text` may lie in this very text: the old one is let go only after the copy.
   void assign(std::string_view text) {
-    if (text.empty()) {
-      data_.reset();
-      return;
+    Header* made = nullptr;
+    if (!text.empty()) {
+      // Texts longer than 4 GB do not occur in a log; such a text is cut.
+      auto length = static_cast<uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX));
+      char* block = new char[sizeof(Header) + length];
+      made = new (block) Header{{1}, length};
+      std::memcpy(block + sizeof(Header), text.data(), length);
     }
-    // Texts longer than 4 GB do not occur in a log; such a text is cut.
-    auto length = static_cast<uint32_t>(std::min<std::size_t>(text.size(), UINT32_MAX));
-    auto data = std::make_unique_for_overwrite<char[]>(sizeof length + length);
-    std::memcpy(data.get(), &length, sizeof length);
-    std::memcpy(data.get() + sizeof length, text.data(), length);
-    data_ = std::move(data);
+    release();
+    data_ = made;
+  }
+  void retain() {
+    if (data_) data_->references.fetch_add(1, std::memory_order_relaxed);
+  }
+  void release() {
+    if (!data_ || data_->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    data_->~Header();
+    delete[] reinterpret_cast<char*>(data_);
   }
 
-  std::unique_ptr<char[]> data_;
+  Header* data_ = nullptr;
 };
 
 }  // namespace tavelin

@@ -66,6 +66,12 @@ void prependTaskLevels(const Repository& repo, int program, int task, std::strin
   for (std::size_t row : rows) prependTaskLevel(repo, program, repo.Tasks[row], path, depthLeft);
 }
 
+// `field` := `text`, sharing the text of `recent` when it is the same, else becoming it.
+void setShared(CompactText& field, std::string_view text, CompactText& recent) {
+  if (recent.view() != text) recent = text;
+  field = recent;
+}
+
 // Appends an entry filed under the current work item and returns it with its index.
 TLogData& appendEntry(ConversionRun& run, int code, int program, int task, int* index = nullptr) {
   TLogData& entry = run.ConversionLog.emplace_back();
@@ -73,8 +79,10 @@ TLogData& appendEntry(ConversionRun& run, int code, int program, int task, int* 
   entry.ChangeCode = code;
   entry.ProgramNumber = program;
   entry.TaskNumber = task;
-  entry.TaskDisplayNumber = GetTaskDisplayNumber(run.Repo, program, task);
-  entry.TaskName = run.Repo.myGetTaskName(program, task);
+  RecentLogTexts& recent = run.LogTexts;
+  setShared(entry.TaskDisplayNumber, GetTaskDisplayNumber(run.Repo, program, task),
+            recent.TaskDisplayNumber);
+  setShared(entry.TaskName, run.Repo.myGetTaskName(program, task), recent.TaskName);
   return entry;
 }
 
@@ -229,7 +237,8 @@ void LogNonExecutedOperationRemoved(ConversionRun& run, int operationNumber,
 void LogNewHandler(ConversionRun& run, std::string_view level, std::string_view type,
                    const std::string& target, xml::Node handlerNode) {
   TLogData& e = appendCurrent(run, 10);
-  e.HandlerDescription = DescribeLogicUnit(level, type, run.GlobalZoomEventName, false);
+  setShared(e.HandlerDescription, DescribeLogicUnit(level, type, run.GlobalZoomEventName, false),
+            run.LogTexts.HandlerDescription);
   e.HandlerTarget = target;
   e.HandlerNode = handlerNode;
   std::string details = ":   " + e.HandlerDescription;

@@ -57,6 +57,14 @@ struct TLogData {
   CompactText Details;
 };
 
+// Texts of the last entries written, which the next entries share when they are the same: the
+// entries of one task come one after another, and so do the handlers a conversion creates.
+struct RecentLogTexts {
+  CompactText TaskDisplayNumber;
+  CompactText TaskName;
+  CompactText HandlerDescription;
+};
+
 // A list of log entries. A deque grows without moving what it holds and frees its blocks as
 // they empty, so a large project's log is never held twice while it grows or changes hands.
 using LogEntryList = std::deque<TLogData>;

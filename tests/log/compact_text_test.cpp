@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 
 namespace tavelin {
@@ -40,6 +41,30 @@ TEST(CompactText, CopiesAreIndependentAndMovesLeaveTheSourceEmpty) {
   EXPECT_TRUE(copy.empty());
   original.clear();
   EXPECT_EQ(original, "");
+}
+
+// Copies hold one text between them; a text never changes, so a copy stays as it was whatever
+// happens to the other, and the last one to go frees it (the sanitizer build checks that).
+TEST(CompactText, CopiesShareOneTextThatOutlivesThemAll) {
+  auto original = std::make_unique<CompactText>("shared");
+  CompactText copy = *original;
+  CompactText assigned;
+  assigned = copy;
+  EXPECT_TRUE(copy.SharesTextWith(*original));
+  EXPECT_TRUE(assigned.SharesTextWith(*original));
+  EXPECT_FALSE(CompactText("shared").SharesTextWith(copy));
+
+  *original = "changed";
+  EXPECT_FALSE(copy.SharesTextWith(*original));
+  original.reset();
+  EXPECT_EQ(copy, "shared");
+  assigned = std::move(copy);
+  EXPECT_EQ(assigned, "shared");
+  assigned = assigned;  // NOLINT: assigning a text to itself keeps it
+  EXPECT_EQ(assigned, "shared");
+  // A text made from a part of itself.
+  assigned = assigned.view().substr(2);
+  EXPECT_EQ(assigned, "ared");
 }
 
 }  // namespace

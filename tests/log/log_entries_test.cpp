@@ -45,6 +45,27 @@ TEST(LogEntries, DottedTaskNumbers) {
   EXPECT_EQ(GetTaskDisplayNumber(run.Repo, 7, 9), "7");  // no record: program alone
 }
 
+// The entries of one task hold its number and name once, and so do entries of one kind of
+// handler its description; another task gets texts of its own.
+TEST(LogEntries, EntriesOfOneTaskShareItsTexts) {
+  ConversionRun run = runWithTasks();
+  xml::Node none;
+  LogNewHandler(run, "C", "V", "ctlA", none);
+  LogNewHandler(run, "C", "V", "ctlB", none);
+  run.CurrentTaskNumber = 3;
+  LogOperationRemoved(run, 4, "Update");
+  const LogEntryList& log = run.ConversionLog;
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_TRUE(log[1].TaskName.SharesTextWith(log[0].TaskName));
+  EXPECT_TRUE(log[1].TaskDisplayNumber.SharesTextWith(log[0].TaskDisplayNumber));
+  EXPECT_TRUE(log[1].HandlerDescription.SharesTextWith(log[0].HandlerDescription));
+  EXPECT_EQ(log[1].HandlerTarget, "ctlB");
+  EXPECT_EQ(log[1].TaskName, "Lines");
+  EXPECT_EQ(log[2].TaskName, "Totals");
+  EXPECT_EQ(log[2].TaskDisplayNumber, "7.2");
+  EXPECT_FALSE(log[2].TaskName.SharesTextWith(log[1].TaskName));
+}
+
 TEST(LogEntries, ParentCycleDoesNotHang) {
   ConversionRun run;
   run.Repo.Tasks.resize(3);
