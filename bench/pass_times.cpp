@@ -110,8 +110,7 @@ void convertProgram(tavelin::ConversionRun& run, const fs::path& file, int progr
     if (pass.RunsWhen && !pass.RunsWhen(run)) continue;
     times.Time(passLabel(pass), [&] { runPass(run, pass, doc->Root()); });
   }
-  run.MovedOperations.Enable(false);
-  run.MovedOperations.PutBack();
+  run.MovedOperations.End();
   times.Time("log sort and merge", [&] {
     SortConversionLog(run.ConversionLog);
     for (TLogData& entry : run.ConversionLog) {

@@ -415,13 +415,12 @@ void adjustCopiedOperation(const Segment& seg, xml::Node copiedLine, std::string
 }
 
 // Whether the last copy of the line may take the Record Main line's operation along instead
-// of copying it: the Record Main clean-up deletes the line (data-view lines and remarks stay),
-// and the needless-block removal before it reads only the blocks of the Record Main.
+// of copying it: the Record Main clean-up deletes the line, and the needless-block removal
+// before it reads only the blocks of the Record Main.
 bool takesOperationAlong(const Segment& seg, const TLogicToConvert& entry) {
-  if (!seg.Run.MovedOperations.Enabled()) return false;
   const std::string_view name = entry.OperationName;
-  return !name.empty() && name != kRemark && name != kBlock && name != kEndBlock &&
-         name != kSelect && name != "LNK" && name != "END_LINK" && name != "DATAVIEW_SRC";
+  return seg.Run.MovedOperations.Enabled() && !name.empty() && !StaysInRecordMain(name) &&
+         name != kBlock && name != kEndBlock;
 }
 
 // A copy of `line` at `index` of `lines` (-1: at the end), or the line's operation itself.

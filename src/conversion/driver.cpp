@@ -56,12 +56,10 @@ void runPasses(ConversionRun& run, xml::Node documentRoot) {
       pump(run);
     }
   } catch (...) {
-    run.MovedOperations.Enable(false);
-    run.MovedOperations.PutBack();
+    run.MovedOperations.End();
     throw;
   }
-  run.MovedOperations.Enable(false);
-  run.MovedOperations.PutBack();
+  run.MovedOperations.End();
 }
 
 // The program just read: the reader has counted past its elements.

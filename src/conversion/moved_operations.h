@@ -47,6 +47,11 @@ class MovedRecordMainOperations {
   // Puts back every move not kept: each Record Main line gets a copy of its operation as it
   // was. Afterwards nothing is recorded.
   void PutBack();
+  // The passes are over: nothing more moves, and every move not kept is put back.
+  void End() {
+    enabled_ = false;
+    PutBack();
+  }
   void Clear() {
     moves_.clear();
     groups_.clear();

@@ -51,6 +51,11 @@ xml::Node OperationOf(xml::Node logicLine) {
   return logicLine.FirstChild();
 }
 
+bool StaysInRecordMain(std::string_view operationKind) {
+  return operationKind == "DATAVIEW_SRC" || operationKind == kSelect || operationKind == "LNK" ||
+         operationKind == "END_LINK" || operationKind == kRemark;
+}
+
 std::string_view ChildVal(xml::Node element, std::string_view childName) {
   return element.FirstChildByName(childName).Attribute(kVal);
 }

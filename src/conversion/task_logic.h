@@ -42,6 +42,9 @@ inline constexpr std::string_view kTypeMain = "M";
 std::string_view OperationKind(xml::Node logicLine);
 // The line's operation element (its first child), or nothing.
 xml::Node OperationOf(xml::Node logicLine);
+// Whether the Record Main clean-up leaves a line of this operation in the Record Main: the
+// data-view lines and the remarks stay, everything else lives in handlers by then.
+bool StaysInRecordMain(std::string_view operationKind);
 // The `val` attribute of the element's first child of that name (any case); empty when
 // there is no such child.
 std::string_view ChildVal(xml::Node element, std::string_view childName);

@@ -431,7 +431,7 @@ Node Node::AppendChild(std::string_view name) {
 
 Node Node::InsertChild(int index, std::string_view name) {
   if (!node_) return {};
-  pugi::xml_node before = elementAt(wrap(node_), index);
+  pugi::xml_node before = index < 0 ? pugi::xml_node() : elementAt(wrap(node_), index);
   doc_->cursor_->forget(node_);
   return Node(doc_, insertElement(doc_->texts_.get(), wrap(node_), before, name).internal_object());
 }
@@ -475,7 +475,7 @@ Node Node::InsertMove(int index, Node child) {
 Node Node::InsertTakingContents(int index, Node source) {
   if (!node_ || !source || source.doc_ != doc_) return {};
   pugi::xml_node from = wrap(source.node_);
-  Node made = index < 0 ? AppendChild(source.Name()) : InsertChild(index, source.Name());
+  Node made = InsertChild(index, source.Name());
   pugi::xml_node to = wrap(made.node_);
   for (pugi::xml_attribute a = from.first_attribute(); a; a = a.next_attribute())
     appendAttribute(doc_->texts_.get(), to, a.name(), a.value());

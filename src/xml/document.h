@@ -101,7 +101,7 @@ class Node {
 
   // --- Structure. New elements and copies belong to this element's document.
   Node AppendChild(std::string_view name);
-  Node InsertChild(int index, std::string_view name);  // index 0 = first
+  Node InsertChild(int index, std::string_view name);  // index 0 = first, -1 = at the end
   // Deep copies `source` (any document), marks and operation numbers included.
   Node AppendCopy(Node source);
   Node InsertCopy(int index, Node source);

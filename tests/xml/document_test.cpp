@@ -140,6 +140,9 @@ TEST(XmlDocument, ChildrenByIndexInsertAndExchange) {
   EXPECT_EQ(r.Child(2).Name(), "a");
   EXPECT_FALSE(r.Child(5));
   EXPECT_EQ(r.ChildCount(), 5);
+  // A negative index appends, as it does for copies and moves.
+  r.InsertChild(-1, "last");
+  EXPECT_EQ(r.Child(5).Name(), "last");
 }
 
 TEST(XmlDocument, DepthCountsFromDocumentElement) {
