@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -82,7 +83,8 @@ void addProgramStatus(ConversionRun& run, int programNumber, bool changed) {
   row.Converted = changed;
 }
 
-// A failed save ends the run; the common causes are told to the user.
+// A failed save ends the run; the common causes are told to the user in the run's own
+// words, any other with the system's text, so that no file goes unsaved without a word.
 void reportSaveFailure(ConversionRun& run, const xml::SaveError& error,
                        const std::filesystem::path& target) {
   run.RunAborted = true;
@@ -102,6 +104,7 @@ void reportSaveFailure(ConversionRun& run, const xml::SaveError& error,
       run.ShowMessage(run.TranslateText(kErrorCreatingFile) + "\r\n" + target.string());
       break;
     default:
+      run.ShowMessage(std::string(std::strerror(error.Code())) + "\r\n" + target.string());
       break;
   }
 }

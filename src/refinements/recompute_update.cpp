@@ -42,8 +42,8 @@ void updateReferences(TRecompute& recompute, const LinePositions& positions) {
 
 void UpdateRecomputeReferences(ConversionRun& run, TaskWorkItem& item) {
   if (!item.TaskLogic) return;
-  for (TRecompute& recompute : run.Recompute) {
-    if (recompute.ProgramNo != item.ProgramNo || recompute.TaskNo != item.TaskNo) continue;
+  for (std::size_t row : run.Recompute.ForTask(item.ProgramNo, item.TaskNo)) {
+    TRecompute& recompute = run.Recompute[row];
     if (!recompute.Info) continue;
     updateReferences(recompute, positionsOfNamedLines(item.TaskLogic, recompute.References));
   }

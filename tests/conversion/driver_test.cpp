@@ -5,6 +5,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <set>
 
@@ -192,6 +194,9 @@ TEST(Driver, UnwritableTargetFolderAbortsTheRunAndKeepsTheSource) {
   ConvertProject(f.run);
   EXPECT_TRUE(f.run.RunAborted);
   EXPECT_EQ(f.StatusRows().size(), 1u);
+  EXPECT_EQ(f.ui.Messages,
+            std::vector<std::string>{std::string(std::strerror(ENOTDIR)) + "\r\n" +
+                                     (f.run.DestinationSourceFolder / "Prg_1.xml").string()});
   EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("First"));
 }
 
@@ -222,8 +227,11 @@ TEST(Driver, FailedSaveEndsTheRunWithTheProgramItFailedOn) {
     EXPECT_EQ(loggedPrograms.count(1), 1u);
     EXPECT_EQ(loggedPrograms.count(3) + loggedPrograms.count(4), 0u)
         << "the programs after the failure were never converted";
-    // Not even the file after it that does not parse is reported.
-    EXPECT_EQ(f.ui.Messages, std::vector<std::string>{});
+    // The failure is told with the system's text, and nothing after it: not even the file
+    // after it that does not parse.
+    EXPECT_EQ(f.ui.Messages,
+              std::vector<std::string>{std::string(std::strerror(EFBIG)) + "\r\n" +
+                                       (f.run.DestinationSourceFolder / "Prg_2.xml").string()});
     EXPECT_TRUE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_1.xml"));
     EXPECT_FALSE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_2.xml"));
     EXPECT_FALSE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_4.xml"));

@@ -63,5 +63,20 @@ TEST(RecomputeUpdate, EntryWithoutInfoChangesNothing) {
   EXPECT_EQ(values(fixture), (std::vector<std::string>{"2", "4", "3"}));
 }
 
+TEST(RecomputeList, FindsEachTasksEntriesInOrderWhileTheListGrowsAndChanges) {
+  RecomputeList list;
+  list.push_back({1, 2, {}, {}});
+  list.push_back({1, 3, {}, {}});
+  list.push_back({1, 2, {}, {}});
+  EXPECT_EQ(list.ForTask(1, 2), (std::vector<std::size_t>{0, 2}));
+  EXPECT_TRUE(list.ForTask(2, 2).empty());
+  list.push_back({2, 2, {}, {}});  // added after a lookup
+  EXPECT_EQ(list.ForTask(2, 2), (std::vector<std::size_t>{3}));
+  list[3].TaskNo = 4;  // an entry whose task changed
+  EXPECT_TRUE(list.ForTask(2, 2).empty());
+  EXPECT_EQ(list.ForTask(2, 4), (std::vector<std::size_t>{3}));
+  EXPECT_EQ(list.ForTask(1, 3), (std::vector<std::size_t>{1}));
+}
+
 }  // namespace
 }  // namespace tavelin
