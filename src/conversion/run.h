@@ -18,6 +18,7 @@
 #include "refinements/recompute_list.h"
 #include "refinements/zoom_control_index.h"
 #include "repository/tables.h"
+#include "shell/run_clock.h"
 #include "shell/settings.h"
 #include "shell/translation.h"
 #include "shell/user_interface.h"
@@ -84,9 +85,7 @@ struct ConversionRun {
   GeneratedExpressionIndex GeneratedExpressions;
 
   // The clock of the last-update-date pass; tests set it.
-  std::function<std::chrono::system_clock::time_point()> Clock = [] {
-    return std::chrono::system_clock::now();
-  };
+  std::function<std::chrono::system_clock::time_point()> Clock = RunClockNow;
 
   void ShowMessage(const std::string& text) const {
     if (Ui) Ui->ShowMessage(text);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "refinements/refinement_fixture.h"
+#include "shell/run_clock.h"
 
 namespace tavelin {
 namespace {
@@ -66,6 +67,19 @@ TEST_F(LastUpdateDate, ProgramWithoutLastModifiedIsLeftUnchanged) {
   TaskFixture fixture("<Header/><TaskLogic/>");
   ChangeProgramLastUpdateDate(fixture.Run, fixture.Doc->Root());
   EXPECT_EQ(fixture.Task().Path("Header").ChildCount(), 0);
+}
+
+TEST_F(LastUpdateDate, SourceDateEpochFixesTheStampOnlyWhenItIsAPlainNumber) {
+  EXPECT_EQ(ParseSourceDateEpoch("1704114123"), at(2024y / January / 1, 13h, 2min, 3s));
+  EXPECT_EQ(ParseSourceDateEpoch("0"), system_clock::time_point{});
+  for (const char* invalid : {"", "-1", "12abc", " 12", "1e9", "99999999999999999999"})
+    EXPECT_FALSE(ParseSourceDateEpoch(invalid).has_value()) << invalid;
+
+  setenv("SOURCE_DATE_EPOCH", "1704114123", 1);
+  EXPECT_EQ(RunClockNow(), at(2024y / January / 1, 13h, 2min, 3s));
+  setenv("SOURCE_DATE_EPOCH", "soon", 1);
+  EXPECT_GT(RunClockNow(), at(2025y / January / 1, 0h, 0min, 0s));
+  unsetenv("SOURCE_DATE_EPOCH");
 }
 
 }  // namespace
