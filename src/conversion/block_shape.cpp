@@ -2,25 +2,7 @@
 
 #include <utility>
 
-#include "conversion/task_logic.h"
-
 namespace tavelin {
-
-LineKind KindOfLine(xml::Node logicLine) {
-  xml::Node operation = OperationOf(logicLine);
-  return KindOfOperation(operation, operation.Name());
-}
-
-LineKind KindOfOperation(xml::Node operation, std::string_view kind) {
-  if (!operation) return LineKind::Remark;
-  if (kind == kRemark) return LineKind::Remark;
-  if (kind == kEndBlock) return LineKind::EndBlock;
-  if (kind != kBlock) return LineKind::Other;
-  const std::string_view type = operation.Attribute(kType);
-  if (type == kBlockIf) return LineKind::If;
-  if (type == kBlockElse) return LineKind::Else;
-  return LineKind::Other;
-}
 
 BlockShape ShapeOfLines(const std::vector<xml::Node>& lines) {
   std::vector<LineKind> kinds;
@@ -34,25 +16,28 @@ BlockShape ShapeOfKinds(std::vector<LineKind> kinds) {
   const int count = static_cast<int>(kinds.size());
   shape.Kinds = std::move(kinds);
   shape.BlockEnd.assign(count, -1);
-  shape.OwnerIf.assign(count, -1);
-  std::vector<int> openIfs;
+  shape.Opener.assign(count, -1);
+  std::vector<int> open;
   for (int i = 0; i < count; ++i) {
     const LineKind kind = shape.Kinds[i];
-    if (kind == LineKind::If) {
-      openIfs.push_back(i);
+    if (OpensLevel(kind)) {
+      open.push_back(i);
     } else if (kind == LineKind::Else || kind == LineKind::EndBlock) {
-      if (openIfs.empty()) {
+      // An Else part belongs to an If: one that stands directly in a loop has none.
+      const bool orphan =
+          open.empty() || (kind == LineKind::Else && shape.Kinds[open.back()] != LineKind::If);
+      if (orphan) {
         shape.WellFormed = false;
         continue;
       }
-      shape.OwnerIf[i] = openIfs.back();
+      shape.Opener[i] = open.back();
       if (kind == LineKind::EndBlock) {
-        shape.BlockEnd[openIfs.back()] = i;
-        openIfs.pop_back();
+        shape.BlockEnd[open.back()] = i;
+        open.pop_back();
       }
     }
   }
-  if (!openIfs.empty()) shape.WellFormed = false;
+  if (!open.empty()) shape.WellFormed = false;
   return shape;
 }
 

@@ -114,7 +114,7 @@ void buildEntries(Segment& seg) {
   const int count = static_cast<int>(seg.Lines.size());
   seg.FirstOperation = count;
   for (int i = 0; i < count; ++i) {
-    if (seg.Shape.Kinds[i] == LineKind::Remark) continue;
+    if (IsRemarkOrEmpty(seg.Shape.Kinds[i])) continue;
     seg.FirstOperation = std::min(seg.FirstOperation, i);
     seg.LastOperation = i;
   }
@@ -139,7 +139,7 @@ void logUnreachable(Segment& seg, int index) {
 // operation (or its whole block) must be followed by remarks only.
 bool onlyRemarksBeside(const Segment& seg, std::string_view modifier, int index) {
   if (modifier == kZoomAfter) return seg.FirstOperation >= index;
-  const int start = seg.Shape.Kinds[index] == LineKind::If ? seg.Shape.BlockEnd[index] : index;
+  const int start = OpensLevel(seg.Shape.Kinds[index]) ? seg.Shape.BlockEnd[index] : index;
   return seg.LastOperation <= start;
 }
 
@@ -148,8 +148,8 @@ void removeRange(Segment& seg, int from, int to) {
 }
 
 // A line inside a Zoom block runs on Zoom unless it is bound to another flow: a modifier
-// F, J or Z, or the backward direction. An If of such a flow can never run on Zoom, and
-// neither can what it encloses. Else and END_BLK lines follow their If, so that what is
+// F, J or Z, or the backward direction. A block of such a flow can never run on Zoom, and
+// neither can what it encloses. Else and END_BLK lines follow their block, so that what is
 // copied into the Zoom handler is always whole blocks.
 bool runsOnZoom(const Segment& seg, int index) {
   const std::string_view modifier = seg.Entries[index].Modifier;
@@ -164,7 +164,7 @@ void flagZoomBlock(Segment& seg, int blockIndex, std::string_view modifier) {
   for (int i = blockIndex + 1; i < blockEnd; ++i) {
     const LineKind kind = seg.Shape.Kinds[i];
     if (kind == LineKind::Else || kind == LineKind::EndBlock) {
-      const TLogicToConvert& owner = seg.Entries[seg.Shape.OwnerIf[i]];
+      const TLogicToConvert& owner = seg.Entries[seg.Shape.Opener[i]];
       if (owner.ZoomAfter || owner.ZoomBefore) setZoomFlag(seg.Entries[i], modifier);
       continue;
     }
@@ -172,7 +172,7 @@ void flagZoomBlock(Segment& seg, int blockIndex, std::string_view modifier) {
       setZoomFlag(seg.Entries[i], modifier);
       continue;
     }
-    if (kind != LineKind::If) continue;
+    if (!OpensLevel(kind)) continue;
     removeRange(seg, i, seg.Shape.BlockEnd[i]);
     logUnreachable(seg, i);
     i = seg.Shape.BlockEnd[i];
@@ -183,18 +183,18 @@ void markZoomOperations(Segment& seg) {
   for (int k = 0; k < static_cast<int>(seg.Entries.size()); ++k) {
     TLogicToConvert& entry = seg.Entries[k];
     const LineKind kind = seg.Shape.Kinds[k];
-    // Else and END_BLK lines belong to their If; a line removed with its block is done.
+    // Else and END_BLK lines belong to their block; a line removed with its block is done.
     if (entry.Removed || kind == LineKind::Else || kind == LineKind::EndBlock) continue;
     const std::string_view modifier = entry.Modifier;
     if (!isZoomModifier(modifier)) continue;
     const bool reachable =
         !(modifier == kZoomBefore && IsBlank(seg.NextName)) && onlyRemarksBeside(seg, modifier, k);
-    if (reachable && kind == LineKind::If) {
+    if (reachable && OpensLevel(kind)) {
       flagZoomBlock(seg, k, modifier);
     } else if (reachable) {
       setZoomFlag(entry, modifier);
     } else {
-      removeRange(seg, k, kind == LineKind::If ? seg.Shape.BlockEnd[k] : k);
+      removeRange(seg, k, OpensLevel(kind) ? seg.Shape.BlockEnd[k] : k);
       logUnreachable(seg, k);
     }
   }
@@ -277,43 +277,46 @@ void setDirections(TLogicToConvert& entry, Directions directions) {
 void assignDirections(Segment& seg) {
   const bool combineForward = seg.Run.CombineForward;
   const bool combineBackward = seg.Run.CombineBackward;
-  std::vector<int> openIfs;
+  std::vector<int> openBlocks;
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
     TLogicToConvert& entry = seg.Entries[i];
     if (!isActive(entry)) continue;
     const LineKind kind = seg.Shape.Kinds[i];
-    if (kind == LineKind::Remark) continue;
-    // END_BLK and Else lines travel with their If, so copied blocks stay whole.
+    if (IsRemarkOrEmpty(kind)) continue;
+    // END_BLK and Else lines travel with their block, so copied blocks stay whole.
     if (kind == LineKind::EndBlock || kind == LineKind::Else) {
-      if (openIfs.empty()) continue;
-      const TLogicToConvert& openIf = seg.Entries[openIfs.back()];
-      entry.ForwardDirection = openIf.ForwardDirection;
-      entry.BackwardDirection = openIf.BackwardDirection;
-      if (kind == LineKind::EndBlock) openIfs.pop_back();
+      if (openBlocks.empty()) continue;
+      const TLogicToConvert& openBlock = seg.Entries[openBlocks.back()];
+      entry.ForwardDirection = openBlock.ForwardDirection;
+      entry.BackwardDirection = openBlock.BackwardDirection;
+      if (kind == LineKind::EndBlock) openBlocks.pop_back();
       continue;
     }
     const std::string_view d = entry.Direction;
-    if (kind == LineKind::If && d == kCombined)
+    // A combined block goes both ways at first, so that it still encloses the lines inside
+    // it whichever way they go; the pruning below takes back a way no line inside it goes.
+    if (OpensLevel(kind) && d == kCombined)
       setDirections(entry, {"F", "B"});
     else if (seg.Verify.RuleApplies)
       setDirections(entry, verifyRuleDirections(i, seg.Verify, d, combineForward, combineBackward));
     else
       setDirections(entry, plainDirections(d, combineForward, combineBackward));
-    if (kind == LineKind::If) openIfs.push_back(i);
+    if (OpensLevel(kind)) openBlocks.push_back(i);
   }
 }
 
-// --- Pruning of If lines.
+// --- Pruning of block lines (If and loop).
 
-// Calls `visit` on the direct lines of the If at `blockIndex`: the lines of its own level
-// that are not removed, nested If lines included, Else lines included only on request.
+// Calls `visit` on the direct lines of the block at `blockIndex`: the lines of its own level
+// that are not removed, the lines that open nested blocks included, Else lines included only
+// on request.
 template <typename Visit>
 void forEachDirectLine(const Segment& seg, int blockIndex, bool withElseLines, Visit visit) {
   const int blockEnd = seg.Shape.BlockEnd[blockIndex];
   for (int i = blockIndex + 1; i < blockEnd; ++i) {
     const LineKind kind = seg.Shape.Kinds[i];
     const bool removed = seg.Entries[i].Removed;
-    if (kind == LineKind::If) {
+    if (OpensLevel(kind)) {
       if (!removed) visit(i);
       i = seg.Shape.BlockEnd[i];
       continue;
@@ -323,7 +326,7 @@ void forEachDirectLine(const Segment& seg, int blockIndex, bool withElseLines, V
   }
 }
 
-void clearIfWithoutDirectLines(Segment& seg, int blockIndex) {
+void clearBlockWithoutDirectLines(Segment& seg, int blockIndex) {
   TLogicToConvert& block = seg.Entries[blockIndex];
   if (block.ForwardDirection.empty() && block.BackwardDirection.empty()) return;
   bool forward = false, backward = false;
@@ -345,7 +348,7 @@ void clearIfWithoutDirectLines(Segment& seg, int blockIndex) {
   }
 }
 
-void clearDirectionsTheIfDoesNotGo(Segment& seg, int blockIndex) {
+void clearDirectionsTheBlockDoesNotGo(Segment& seg, int blockIndex) {
   const TLogicToConvert& block = seg.Entries[blockIndex];
   const bool ifForward = block.ForwardDirection == kForward;
   const bool ifBackward = block.BackwardDirection == kBackward;
@@ -355,17 +358,17 @@ void clearDirectionsTheIfDoesNotGo(Segment& seg, int blockIndex) {
     if (line.BackwardDirection == kBackward && !ifBackward) line.BackwardDirection = {};
   };
   forEachDirectLine(seg, blockIndex, true, [&](int i) {
-    if (seg.Shape.Kinds[i] != LineKind::If) clear(i);
+    if (!OpensLevel(seg.Shape.Kinds[i])) clear(i);
   });
   clear(seg.Shape.BlockEnd[blockIndex]);
 }
 
-void pruneIfLines(Segment& seg) {
-  std::vector<int> activeIfs;
+void pruneBlockLines(Segment& seg) {
+  std::vector<int> activeBlocks;
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i)
-    if (seg.Shape.Kinds[i] == LineKind::If && isActive(seg.Entries[i])) activeIfs.push_back(i);
-  for (int i : activeIfs) clearIfWithoutDirectLines(seg, i);
-  for (int i : activeIfs) clearDirectionsTheIfDoesNotGo(seg, i);
+    if (OpensLevel(seg.Shape.Kinds[i]) && isActive(seg.Entries[i])) activeBlocks.push_back(i);
+  for (int i : activeBlocks) clearBlockWithoutDirectLines(seg, i);
+  for (int i : activeBlocks) clearDirectionsTheBlockDoesNotGo(seg, i);
 }
 
 // --- Attached remarks.
@@ -378,7 +381,7 @@ void attachRemarks(Segment& seg) {
   std::size_t pendingFrom = 0;  // the remarks waiting for the next operation
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
     TLogicToConvert& entry = seg.Entries[i];
-    if (seg.Shape.Kinds[i] != LineKind::Remark) {
+    if (!IsRemarkOrEmpty(seg.Shape.Kinds[i])) {
       entry.AttachedRemarks =
           std::span<const int>(indexes.data() + pendingFrom, indexes.size() - pendingFrom);
       pendingFrom = indexes.size();
@@ -453,8 +456,8 @@ class BackwardOrder {
     previous_.reserve(lines + 1);
   }
 
-  // Each line goes to the top of its level, while If, Else and END_BLK lines keep enclosing
-  // the lines they enclosed.
+  // Each line goes to the top of its level, while block, Else and END_BLK lines keep
+  // enclosing the lines they enclosed.
   void Add(const TLogicToConvert& entry, LineKind kind, const std::vector<TLogicToConvert>& all,
            bool takeOperation) {
     const bool closesPart = kind == LineKind::Else || kind == LineKind::EndBlock;
@@ -473,7 +476,7 @@ class BackwardOrder {
            ++remark)
         insertAfter(anchor, {all[*remark].Line, nullptr});
     }
-    if (kind == LineKind::If) {
+    if (OpensLevel(kind)) {
       open_.push_back({line, next_[line]});
     } else if (kind == LineKind::Else && !open_.empty()) {
       open_.back() = {line, next_[line]};
@@ -493,7 +496,7 @@ class BackwardOrder {
   static constexpr int kHead = 0;
   static constexpr int kEnd = -1;
 
-  // A part of an open block: the line that starts it (If or Else) and the line that followed
+  // A part of an open block: the line that starts it (If, loop or Else) and the line that followed
   // that line when the part started, which stays after everything the part receives.
   struct OpenPart {
     int Anchor;
@@ -572,17 +575,17 @@ void copyZoomOperation(Segment& seg, int index, xml::Node handler, xml::Node han
 
 void copyZoomBlock(Segment& seg, int blockIndex, xml::Node handler, xml::Node handlerLines) {
   const int blockEnd = seg.Shape.BlockEnd[blockIndex];
-  bool hasElse = false;
-  for (int i = blockIndex + 1; i < blockEnd && !hasElse; ++i)
-    hasElse = seg.Shape.Kinds[i] == LineKind::Else;
+  // A loop repeats its lines, and an Else part needs its If: such a block is copied whole,
+  // condition and all. Otherwise the If's condition becomes the handler's.
+  bool whole = seg.Shape.Kinds[blockIndex] == LineKind::Loop;
+  for (int i = blockIndex + 1; i < blockEnd && !whole; ++i)
+    whole = seg.Shape.Kinds[i] == LineKind::Else;
   const TLogicToConvert& block = seg.Entries[blockIndex];
-  // Without an Else part the block's condition becomes the handler's; with one the whole
-  // block is copied, condition and all.
   xml::Node condition = OperationOf(block.Line).FirstChildByName("Condition");
-  if (!hasElse && condition)
+  if (!whole && condition)
     AddConditionToOperation(seg.Run, seg.ProgramNo, seg.TaskNo, handler, false, condition);
-  const int from = hasElse ? blockIndex : blockIndex + 1;
-  const int to = hasElse ? blockEnd : blockEnd - 1;
+  const int from = whole ? blockIndex : blockIndex + 1;
+  const int to = whole ? blockEnd : blockEnd - 1;
   auto isCopied = [&](int i) {
     return i >= from && i <= to && !seg.Entries[i].Removed &&
            hasSameZoomFlag(seg.Entries[i], block);
@@ -609,7 +612,7 @@ void moveIntoZoomHandlers(Segment& seg) {
     xml::Node handler = seg.Handlers.FindOrCreate(seg.Run, "H", "U", name);
     SetZoomEventTrigger(seg.Run, handler);
     xml::Node handlerLines = GetOrCreateLogicLines(handler);
-    if (seg.Shape.Kinds[i] == LineKind::If)
+    if (OpensLevel(seg.Shape.Kinds[i]))
       copyZoomBlock(seg, i, handler, handlerLines);
     else
       copyZoomOperation(seg, i, handler, handlerLines);
@@ -645,7 +648,7 @@ bool copiesAreOneBlock(const Segment& seg, bool forward) {
   for (int i = 0; i < static_cast<int>(seg.Entries.size()); ++i) {
     const TLogicToConvert& entry = seg.Entries[i];
     const std::string_view direction = forward ? entry.ForwardDirection : entry.BackwardDirection;
-    if (!isActive(entry) || seg.Shape.Kinds[i] == LineKind::Remark || direction.empty()) continue;
+    if (!isActive(entry) || IsRemarkOrEmpty(seg.Shape.Kinds[i]) || direction.empty()) continue;
     if (first < 0) first = i;
     last = i;
   }
@@ -729,7 +732,7 @@ void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
   markZoomOperations(seg);
   scanVerifyErrors(seg);
   assignDirections(seg);
-  pruneIfLines(seg);
+  pruneBlockLines(seg);
   attachRemarks(seg);
   findTargetHandlers(seg);
   copyIntoVerificationHandlers(seg);

@@ -24,47 +24,38 @@ bool hasLevelMUnit(xml::Node taskLogic) {
 
 // What the check needs to know of a Record Main line, asked once per line.
 struct LineFacts {
+  LineKind Kind = LineKind::Other;
   bool ControlSelect = false;
-  bool LeftOutOfSegment = false;  // lines that define data rather than act
-  bool OpensIf = false;
   // A Zoom block is a BLOCK whose own Modifier says Zoom After ("J") or Zoom Before ("Z").
   bool ZoomBlock = false;
-  bool EndBlock = false;
 };
 
 LineFacts factsOf(const ConversionRun& run, int programNo, int taskNo, xml::Node line) {
-  xml::Node op = line.FirstChild();
-  const std::string_view kind = op.Name();
-  LineFacts facts;
-  if (kind == "Select") {
-    facts.LeftOutOfSegment = true;
+  const xml::Node op = OperationOf(line);
+  LineFacts facts{.Kind = KindOfOperation(op, op.Name())};
+  if (facts.Kind == LineKind::Select) {
     facts.ControlSelect = IsControlSelect(
         run, programNo, taskNo, ParseInt32(op.Attribute("FieldID")), op.Attribute("Name"));
-  } else if (kind == "LNK" || kind == "END_LINK" || kind == "DATAVIEW_SRC") {
-    facts.LeftOutOfSegment = true;
-  } else if (kind == "BLOCK") {
-    facts.OpensIf = op.Attribute("Type") == "I";
-    const std::string_view modifier = op.FirstChildByName("Modifier").Attribute("val");
+  } else if (IsBlockLine(facts.Kind)) {
+    const std::string_view modifier = ChildVal(op, "Modifier");
     facts.ZoomBlock = modifier == "J" || modifier == "Z";
-  } else if (kind == "END_BLK") {
-    facts.EndBlock = true;
   }
   return facts;
 }
 
 // Where the Zoom blocks of a run of lines end, found in one walk as FindMatchingEndBlock
-// finds each: an If opens a level, an END_BLK closes the innermost one, and a Zoom block
-// that is no If ends with the level it lies in.
+// finds each: an If or a loop opens a level, an END_BLK closes the innermost one, and a Zoom
+// block that opens no level (an Else) ends with the level it lies in.
 class ZoomBlockEnds {
  public:
   // Feeds the next line; `position` is its place in the run.
   void Add(int position, const LineFacts& facts) {
-    if (facts.OpensIf) waiting_.emplace_back();
+    if (OpensLevel(facts.Kind)) waiting_.emplace_back();
     if (facts.ZoomBlock) {
       waiting_.back().push_back(position);
       ++open_;
     }
-    if (!facts.EndBlock) return;
+    if (facts.Kind != LineKind::EndBlock) return;
     for (int block : waiting_.back()) ends_.push_back({block, position});
     open_ -= static_cast<int>(waiting_.back().size());
     if (waiting_.size() > 1)
@@ -83,6 +74,26 @@ class ZoomBlockEnds {
   int open_ = 0;
 };
 
+// A loop repeats the lines it encloses. Cut at a control select, its parts would land in
+// different handlers and each run once, so a loop open at a control select (one around it,
+// or one that never closes) cannot be converted.
+bool loopEnclosesControlSelect(const std::vector<LineFacts>& all) {
+  std::vector<bool> openLevels;  // true for a loop
+  int openLoops = 0;
+  for (const LineFacts& facts : all) {
+    if (OpensLevel(facts.Kind)) {
+      openLevels.push_back(facts.Kind == LineKind::Loop);
+      openLoops += openLevels.back() ? 1 : 0;
+    } else if (facts.Kind == LineKind::EndBlock && !openLevels.empty()) {
+      openLoops -= openLevels.back() ? 1 : 0;
+      openLevels.pop_back();
+    } else if (facts.ControlSelect && openLoops > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool isTooComplex(const ConversionRun& run, int programNo, int taskNo, xml::Node lines) {
   std::vector<LineFacts> all;
   for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling())
@@ -91,12 +102,15 @@ bool isTooComplex(const ConversionRun& run, int programNo, int taskNo, xml::Node
   for (std::size_t i = 0; i < all.size() && first < 0; ++i)
     if (all[i].ControlSelect) first = static_cast<int>(i);
   if (first < 0) return false;
+  if (loopEnclosesControlSelect(all)) return true;
 
   // A Zoom block that opens before the first control must close before it.
   ZoomBlockEnds whole;
-  for (int i = 0; i < static_cast<int>(all.size()); ++i)
-    whole.Add(
-        i, i < first ? all[i] : LineFacts{.OpensIf = all[i].OpensIf, .EndBlock = all[i].EndBlock});
+  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+    LineFacts facts = all[i];
+    facts.ZoomBlock = facts.ZoomBlock && i < first;
+    whole.Add(i, facts);
+  }
   for (const auto& [block, end] : whole.Ended())
     if (end >= first) return true;
 
@@ -108,7 +122,7 @@ bool isTooComplex(const ConversionRun& run, int programNo, int taskNo, xml::Node
       if (segment.SomeOpen()) return true;
       segment = ZoomBlockEnds();
       position = 0;
-    } else if (!all[i].LeftOutOfSegment) {
+    } else if (!IsDataViewKind(all[i].Kind)) {  // the data view belongs to no segment
       segment.Add(position++, all[i]);
     }
   }

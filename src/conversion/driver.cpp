@@ -29,40 +29,6 @@ void pump(ConversionRun& run, int maximum = -1) {
   if (run.Ui) run.Ui->Progress(run.ProgressPosition, maximum, run.Repo.Reading.ProgramNo);
 }
 
-// Runs one pass over every work item, or once on the document root.
-void runPass(ConversionRun& run, const PassEntry& pass, xml::Node documentRoot) {
-  if (pass.RunsOnDocumentRoot) {
-    pass.OnRoot(run, documentRoot);
-    return;
-  }
-  for (TaskWorkItem& item : run.TaskWorkList) {
-    if (!item.TaskLogic) continue;
-    if (pass.HonoursSkipMark && item.TaskLogic.Mark() == kSkipMark) continue;
-    run.CurrentProgramNumber = item.ProgramNo;
-    run.CurrentTaskNumber = item.TaskNo;
-    pass.OnItem(run, item);
-  }
-}
-
-// The Record Main conversion may move operations into handlers, for the clean-up that follows
-// it to delete their lines. Whatever the clean-up did not reach, an error included, gets its
-// operations back.
-void runPasses(ConversionRun& run, xml::Node documentRoot) {
-  run.MovedOperations.Enable(true);
-  try {
-    pump(run);
-    for (const PassEntry& pass : ConversionPasses()) {
-      if (pass.RunsWhen && !pass.RunsWhen(run)) continue;
-      runPass(run, pass, documentRoot);
-      pump(run);
-    }
-  } catch (...) {
-    run.MovedOperations.End();
-    throw;
-  }
-  run.MovedOperations.End();
-}
-
 // The program just read: the reader has counted past its elements.
 int currentProgramNumber(const ConversionRun& run) {
   return run.Repo.Reading.ProgramNo - 1;
@@ -274,7 +240,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     if (isMainProgram(run) && mainTask) EnsureGlobalZoomEvent(run, mainTask);
     for (TaskWorkItem& item : run.TaskWorkList)
       CheckConvertible(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
-    if (inRange) runPasses(run, doc->Root());
+    if (inRange) RunConversionPasses(run, doc->Root());
   } catch (const std::exception&) {
     LogUndefinedError(run, "");
     if (run.Repo.Reading.ProgramNo < firstNumber + elementCount)

@@ -46,14 +46,10 @@ struct Region {
   bool Changed = false;
 };
 
-bool isDataViewKind(std::string_view kind) {
-  return kind == kSelect || kind == "LNK" || kind == "END_LINK" || kind == "DATAVIEW_SRC";
-}
-
 // A line that does something: not a data-view line, not a remark.
 bool isReal(xml::Node line) {
-  const std::string_view kind = OperationKind(line);
-  return !kind.empty() && kind != kRemark && !isDataViewKind(kind);
+  const LineKind kind = KindOfLine(line);
+  return !IsRemarkOrEmpty(kind) && !IsDataViewKind(kind);
 }
 
 bool isMarkedForDeletion(xml::Node line) {
@@ -98,7 +94,7 @@ void markUnreachable(Region& region, int index) {
 // Marks a whole block; the data-view lines inside it stay where they are.
 void markUnreachableBlock(Region& region, int blockIndex) {
   for (int i = blockIndex; i <= region.Shape.BlockEnd[blockIndex]; ++i)
-    if (!isDataViewKind(OperationKind(region.Lines[i]))) markUnreachable(region, i);
+    if (!IsDataViewKind(region.Shape.Kinds[i])) markUnreachable(region, i);
 }
 
 // Before the first control no control can be zoomed on yet: a Zoom After operation here
@@ -107,8 +103,8 @@ void markZoomAfterOperations(Region& region) {
   for (int i = 0; i < static_cast<int>(region.Lines.size()); ++i) {
     if (!isReal(region.Lines[i]) || readModifier(region, i) != kZoomAfter) continue;
     const LineKind kind = region.Shape.Kinds[i];
-    if (isStructural(kind)) continue;  // Else and END_BLK lines go with their If
-    if (kind == LineKind::If)
+    if (isStructural(kind)) continue;  // Else and END_BLK lines go with their block
+    if (OpensLevel(kind))
       markUnreachableBlock(region, i);
     else
       markUnreachable(region, i);
@@ -124,7 +120,7 @@ void markZoomBeforeOperations(Region& region) {
     if (!isReal(region.Lines[i]) || readModifier(region, i) != kZoomBefore) continue;
     const LineKind kind = region.Shape.Kinds[i];
     if (isStructural(kind) || isMarkedForDeletion(region.Lines[i])) continue;
-    if (kind == LineKind::If) {
+    if (OpensLevel(kind)) {
       if (lastReal > region.Shape.BlockEnd[i]) markUnreachableBlock(region, i);
     } else if (lastReal > i) {
       markUnreachable(region, i);
@@ -163,16 +159,16 @@ void setDirectionIfPresent(xml::Node copiedLine, std::string_view direction) {
 
 void copyZoomBeforeBlock(Region& region, int blockIndex, xml::Node handler, xml::Node lines) {
   const int blockEnd = region.Shape.BlockEnd[blockIndex];
-  bool hasElse = false;
-  for (int i = blockIndex + 1; i < blockEnd && !hasElse; ++i)
-    hasElse = region.Shape.Kinds[i] == LineKind::Else;
-  // Without an Else part the block's condition becomes the handler's; an Else part needs
-  // its If, so such a block is copied whole, condition and all.
+  // A loop repeats its lines, and an Else part needs its If: such a block is copied whole,
+  // condition and all. Otherwise the If's condition becomes the handler's.
+  bool whole = region.Shape.Kinds[blockIndex] == LineKind::Loop;
+  for (int i = blockIndex + 1; i < blockEnd && !whole; ++i)
+    whole = region.Shape.Kinds[i] == LineKind::Else;
   xml::Node condition = OperationOf(region.Lines[blockIndex]).FirstChildByName("Condition");
-  if (!hasElse && condition)
+  if (!whole && condition)
     AddConditionToOperation(region.Run, region.ProgramNo, region.TaskNo, handler, false, condition);
-  const int from = hasElse ? blockIndex : blockIndex + 1;
-  const int to = hasElse ? blockEnd : blockEnd - 1;
+  const int from = whole ? blockIndex : blockIndex + 1;
+  const int to = whole ? blockEnd : blockEnd - 1;
   auto isCopied = [&](int i) {
     return i >= from && i <= to && OperationKind(region.Lines[i]) != kSelect &&
            !isMarkedForDeletion(region.Lines[i]);
@@ -205,7 +201,7 @@ void moveZoomBeforeOperation(Region& region, int index) {
       FindOrCreateHandler(region.Run, region.TaskLogic, "H", "U", true, region.ControlName);
   SetZoomEventTrigger(region.Run, handler);
   xml::Node lines = GetOrCreateLogicLines(handler);
-  if (region.Shape.Kinds[index] == LineKind::If)
+  if (OpensLevel(region.Shape.Kinds[index]))
     copyZoomBeforeBlock(region, index, handler, lines);
   else
     copyZoomBeforeOperation(region, index, handler, lines);
@@ -304,7 +300,7 @@ void distribute(Region& region) {
     std::string m = readModifier(region, i);
     std::string d = readDirection(region, i);
     const LineKind kind = region.Shape.Kinds[i];
-    // Else and END_BLK lines take the flow of their If, so every target gets whole blocks.
+    // Else and END_BLK lines take the flow of their block, so every target gets whole blocks.
     if (isStructural(kind) && !openBlocks.empty()) {
       m = openBlocks.back().Modifier;
       d = openBlocks.back().Direction;
@@ -313,7 +309,7 @@ void distribute(Region& region) {
       moveZoomBeforeOperation(region, i);
       return;
     }
-    if (kind == LineKind::If) openBlocks.push_back({m, d});
+    if (OpensLevel(kind)) openBlocks.push_back({m, d});
     const bool open = !openBlocks.empty();
     const std::string bm = open ? openBlocks.back().Modifier : "";
     const std::string bd = open ? openBlocks.back().Direction : "";
@@ -333,11 +329,12 @@ void distribute(Region& region) {
 // --- Block order in the Control Suffix.
 
 // Puts the lines of [from, to) in mirrored block order into `order`: the parts of an If
-// block split by its Else lines come back in their original order, each part mirrored.
+// block split by its Else lines come back in their original order, each part mirrored; a
+// loop is one part.
 void collectMirroredParts(const std::vector<xml::Node>& lines, const BlockShape& shape, int from,
                           int to, std::vector<xml::Node>& order) {
   for (int i = from; i < to; ++i) {
-    if (shape.Kinds[i] != LineKind::If) {
+    if (!OpensLevel(shape.Kinds[i])) {
       order.push_back(lines[i]);
       continue;
     }
@@ -345,9 +342,9 @@ void collectMirroredParts(const std::vector<xml::Node>& lines, const BlockShape&
     std::vector<std::pair<int, int>> parts;  // [from, to) ranges; Else lines are 1-line parts
     int start = i + 1;
     for (int j = i + 1; j < blockEnd; ++j) {
-      if (shape.Kinds[j] == LineKind::If) {
+      if (OpensLevel(shape.Kinds[j])) {
         j = shape.BlockEnd[j];
-      } else if (shape.Kinds[j] == LineKind::Else && shape.OwnerIf[j] == i) {
+      } else if (shape.Kinds[j] == LineKind::Else && shape.Opener[j] == i) {
         parts.push_back({start, j});
         parts.push_back({j, j + 1});
         start = j + 1;
@@ -363,7 +360,7 @@ void collectMirroredParts(const std::vector<xml::Node>& lines, const BlockShape&
 }
 
 // The lines inserted at the top of the Control Suffix stand in reverse order, so each
-// END_BLK precedes its BLOCK: exchange them, and restore the order of the Else parts.
+// END_BLK precedes the BLOCK it closes: exchange them, and restore the order of the Else parts.
 void repairSuffixBlocks(Region& region) {
   if (region.SuffixInserted == 0) return;
   xml::Node suffixLines = GetOrCreateLogicLines(region.ControlSuffix);
@@ -378,7 +375,7 @@ void repairSuffixBlocks(Region& region) {
     hasElse = hasElse || kind == LineKind::Else;
     if (kind == LineKind::EndBlock) {
       openEnds.push_back(line);
-    } else if (kind == LineKind::If && !openEnds.empty()) {
+    } else if (OpensLevel(kind) && !openEnds.empty()) {
       xml::Node::Exchange(line, openEnds.back());
       openEnds.pop_back();
     }

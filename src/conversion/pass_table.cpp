@@ -101,4 +101,46 @@ std::span<const PassEntry> ConversionPasses() {
   return kPasses;
 }
 
+namespace {
+
+void pump(ConversionRun& run) {
+  if (run.Ui) run.Ui->Progress(run.ProgressPosition, -1, run.Repo.Reading.ProgramNo);
+}
+
+// Runs one pass over every work item, or once on the document root.
+void runPass(ConversionRun& run, const PassEntry& pass, xml::Node documentRoot) {
+  if (pass.RunsOnDocumentRoot) {
+    pass.OnRoot(run, documentRoot);
+    return;
+  }
+  for (TaskWorkItem& item : run.TaskWorkList) {
+    if (!item.TaskLogic) continue;
+    if (pass.HonoursSkipMark && item.TaskLogic.Mark() == kSkipMark) continue;
+    run.CurrentProgramNumber = item.ProgramNo;
+    run.CurrentTaskNumber = item.TaskNo;
+    pass.OnItem(run, item);
+  }
+}
+
+}  // namespace
+
+// The Record Main conversion may move operations into handlers, for the clean-up that follows
+// it to delete their lines. Whatever the clean-up did not reach, an error included, gets its
+// operations back.
+void RunConversionPasses(ConversionRun& run, xml::Node documentRoot) {
+  run.MovedOperations.Enable(true);
+  try {
+    pump(run);
+    for (const PassEntry& pass : ConversionPasses()) {
+      if (pass.RunsWhen && !pass.RunsWhen(run)) continue;
+      runPass(run, pass, documentRoot);
+      pump(run);
+    }
+  } catch (...) {
+    run.MovedOperations.End();
+    throw;
+  }
+  run.MovedOperations.End();
+}
+
 }  // namespace tavelin

@@ -19,4 +19,8 @@ struct PassEntry {
 
 std::span<const PassEntry> ConversionPasses();
 
+// Runs every pass of the table that applies, in order, over the work items of the program
+// whose document root is given; the window may repaint before and after each pass.
+void RunConversionPasses(ConversionRun& run, xml::Node documentRoot);
+
 }  // namespace tavelin

@@ -44,12 +44,9 @@ bool hasLevelMUnit(xml::Node taskLogic) {
   return false;
 }
 
-bool isDataViewLine(std::string_view kind) {
-  return kind == kSelect || kind == "LNK" || kind == "END_LINK" || kind == "DATAVIEW_SRC";
-}
-
-bool isPassedBeforeFirstControl(std::string_view kind) {
-  return kind == kRemark || kind == "LNK" || kind == "END_LINK" || kind == "DATAVIEW_SRC";
+// Remarks and the data view's links and sources before the first control need no handler.
+bool isPassedBeforeFirstControl(LineKind kind) {
+  return kind == LineKind::Remark || (IsDataViewKind(kind) && kind != LineKind::Select);
 }
 
 bool isSingleBlankRemark(const std::vector<xml::Node>& lines) {
@@ -94,21 +91,22 @@ RecordMainCut cutAtControlSelects(const ConversionRun& run, int programNo, int t
     }
     // The kinds are read while the line is at hand: a large Record Main is far larger than
     // the caches.
+    const LineKind lineKind = KindOfOperation(operation, kind);
     if (!cut.HasControlSelect) {
       cut.LinesBeforeFirstControl.push_back(line);
-      cut.KindsBeforeFirstControl.push_back(KindOfOperation(operation, kind));
-      if (!isPassedBeforeFirstControl(kind)) cut.OperationsBeforeFirstControl = true;
-    } else if (!isDataViewLine(kind)) {
+      cut.KindsBeforeFirstControl.push_back(lineKind);
+      if (!isPassedBeforeFirstControl(lineKind)) cut.OperationsBeforeFirstControl = true;
+    } else if (!IsDataViewKind(lineKind)) {
       segment.Lines.push_back(line);
-      segment.Kinds.push_back(KindOfOperation(operation, kind));
+      segment.Kinds.push_back(lineKind);
     }
   }
   if (cut.HasControlSelect) closeSegment(cut, segment);
   return cut;
 }
 
-// Blocks move into handlers only whole: an If whose END_BLK lies beyond a control select
-// cannot be cut apart without changing what the lines mean. Keeps each segment's shape.
+// Blocks move into handlers only whole: an If or a loop whose END_BLK lies beyond a control
+// select cannot be cut apart without changing what the lines mean. Keeps each segment's shape.
 bool blocksStayWhole(RecordMainCut& cut) {
   if (cut.HasControlSelect && cut.OperationsBeforeFirstControl &&
       !ShapeOfKinds(std::move(cut.KindsBeforeFirstControl)).WellFormed)

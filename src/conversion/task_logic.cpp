@@ -14,16 +14,6 @@ constexpr std::string_view kId = "id";
 constexpr std::string_view kParkingOff = "N";
 constexpr std::string_view kControlNameProperty = "ControlName";
 
-bool isRemarkOrEmpty(xml::Node line) {
-  std::string_view kind = OperationKind(line);
-  return kind.empty() || kind == kRemark;
-}
-
-bool opensIfBlock(xml::Node line) {
-  xml::Node op = OperationOf(line);
-  return op.Name() == kBlock && op.Attribute(kType) == kBlockIf;
-}
-
 // The variable key that ties a Select to its controls: the select's letter from the
 // repository, or in export mode the Select's own Name.
 std::string selectKey(const ConversionRun& run, int program, int task, int fieldId,
@@ -43,6 +33,25 @@ RowList controlRows(const ConversionRun& run, int program, int task, int fieldId
 
 }  // namespace
 
+LineKind KindOfLine(xml::Node logicLine) {
+  const xml::Node operation = OperationOf(logicLine);
+  return KindOfOperation(operation, operation.Name());
+}
+
+LineKind KindOfOperation(xml::Node operation, std::string_view name) {
+  if (!operation) return LineKind::Empty;
+  if (name == kRemark) return LineKind::Remark;
+  if (name == kSelect) return LineKind::Select;
+  if (name == kLink) return LineKind::Link;
+  if (name == kEndLink) return LineKind::EndLink;
+  if (name == kDataViewSource) return LineKind::DataViewSource;
+  if (name == kEndBlock) return LineKind::EndBlock;
+  if (name != kBlock) return LineKind::Other;
+  const std::string_view type = operation.Attribute(kType);
+  if (type == kBlockIf) return LineKind::If;
+  return type == kBlockElse ? LineKind::Else : LineKind::Loop;
+}
+
 std::string_view OperationKind(xml::Node logicLine) {
   return logicLine.FirstChild().Name();
 }
@@ -52,8 +61,8 @@ xml::Node OperationOf(xml::Node logicLine) {
 }
 
 bool StaysInRecordMain(std::string_view operationKind) {
-  return operationKind == "DATAVIEW_SRC" || operationKind == kSelect || operationKind == "LNK" ||
-         operationKind == "END_LINK" || operationKind == kRemark;
+  return operationKind == kDataViewSource || operationKind == kSelect || operationKind == kLink ||
+         operationKind == kEndLink || operationKind == kRemark;
 }
 
 std::string_view ChildVal(xml::Node element, std::string_view childName) {
@@ -90,9 +99,10 @@ xml::Node FindMatchingEndBlock(xml::Node lines, int index) {
   if (!start) return {};
   int depth = 0;
   for (xml::Node line = start.NextSibling(); line; line = line.NextSibling()) {
-    if (opensIfBlock(line)) {
+    const LineKind kind = KindOfLine(line);
+    if (OpensLevel(kind)) {
       ++depth;
-    } else if (OperationKind(line) == kEndBlock) {
+    } else if (kind == LineKind::EndBlock) {
       if (depth == 0) return line;
       --depth;
     }
@@ -105,7 +115,7 @@ bool OnlyRemarksBeside(std::string_view code, xml::Node lines, int index) {
     int position = 0;
     for (xml::Node line = lines.FirstChild(); line && position < index;
          line = line.NextSibling(), ++position)
-      if (!isRemarkOrEmpty(line)) return false;
+      if (!IsRemarkOrEmpty(KindOfLine(line))) return false;
     return true;
   }
   if (code != "Z") return false;
@@ -116,7 +126,7 @@ bool OnlyRemarksBeside(std::string_view code, xml::Node lines, int index) {
     start = end ? end : lines.FirstChild();  // an unclosed block: everything after the first
   }
   for (xml::Node line = start.NextSibling(); line; line = line.NextSibling())
-    if (!isRemarkOrEmpty(line)) return false;
+    if (!IsRemarkOrEmpty(KindOfLine(line))) return false;
   return true;
 }
 

@@ -31,11 +31,53 @@ inline constexpr std::string_view kRemark = "Remark";
 inline constexpr std::string_view kBlock = "BLOCK";
 inline constexpr std::string_view kEndBlock = "END_BLK";
 inline constexpr std::string_view kEvent = "EVNT";
+inline constexpr std::string_view kLink = "LNK";
+inline constexpr std::string_view kEndLink = "END_LINK";
+inline constexpr std::string_view kDataViewSource = "DATAVIEW_SRC";
 inline constexpr std::string_view kBlockIf = "I";
 inline constexpr std::string_view kBlockElse = "E";
+inline constexpr std::string_view kBlockLoop = "L";
 inline constexpr std::string_view kLevelRecord = "R";
 inline constexpr std::string_view kLevelM = "M";
 inline constexpr std::string_view kTypeMain = "M";
+
+// --- What a logic line is, read once from its operation element.
+enum class LineKind {
+  Empty,           // a line without an operation element: it does nothing
+  Remark,          // Remark
+  Select,          // Select
+  Link,            // LNK
+  EndLink,         // END_LINK
+  DataViewSource,  // DATAVIEW_SRC
+  If,              // BLOCK of Type "I"
+  Else,            // BLOCK of Type "E": starts the next part of the innermost open If
+  Loop,            // BLOCK of any other Type ("L" is a loop)
+  EndBlock,        // END_BLK
+  Other,           // every other operation
+};
+
+LineKind KindOfLine(xml::Node logicLine);
+// The same for a line whose operation element (or nothing) and its name are at hand.
+LineKind KindOfOperation(xml::Node operation, std::string_view name);
+
+// Every BLOCK but an Else part opens a level of its own, which the next END_BLK that no
+// inner level takes closes. A loop is such a level, just as an If is: pairing an END_BLK
+// with anything else tears blocks apart.
+constexpr bool OpensLevel(LineKind kind) {
+  return kind == LineKind::If || kind == LineKind::Loop;
+}
+constexpr bool IsBlockLine(LineKind kind) {
+  return OpensLevel(kind) || kind == LineKind::Else;
+}
+// Lines that define the task's data view rather than act.
+constexpr bool IsDataViewKind(LineKind kind) {
+  return kind == LineKind::Select || kind == LineKind::Link || kind == LineKind::EndLink ||
+         kind == LineKind::DataViewSource;
+}
+// A remark, or a line without an operation: nothing that runs.
+constexpr bool IsRemarkOrEmpty(LineKind kind) {
+  return kind == LineKind::Remark || kind == LineKind::Empty;
+}
 
 // --- Small accessors.
 // The operation's kind: the name of the line's first child element; empty when none.
@@ -54,8 +96,8 @@ std::string_view ChildVal(xml::Node element, std::string_view childName);
 xml::Node GetRecordMainLogicLines(xml::Node taskLogic);
 // Deletes the first logic unit whose Level is "M".
 void DeleteLevelMUnit(xml::Node taskLogic);
-// The END_BLK line that closes the If block opened at `index`, or nothing. Else parts do
-// not open a level.
+// The END_BLK line that closes the level (If or loop) opened at `index`, or nothing. Else
+// parts open no level of their own.
 xml::Node FindMatchingEndBlock(xml::Node lines, int index);
 // "J": only remarks before `index`; "Z": only remarks after it (after the end of the block
 // it opens, for a BLOCK line); false for any other code.

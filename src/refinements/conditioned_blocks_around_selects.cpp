@@ -34,8 +34,9 @@ struct TaskContext {
 };
 
 bool isDataLine(xml::Node line) {
-  std::string_view kind = OperationKind(line);
-  return kind == kSelect || kind == kRemark || kind == "LNK" || kind == "END_LINK";
+  const LineKind kind = KindOfLine(line);
+  return kind == LineKind::Select || kind == LineKind::Remark || kind == LineKind::Link ||
+         kind == LineKind::EndLink;
 }
 
 bool isOperationLine(xml::Node line) {
@@ -46,12 +47,15 @@ std::string_view modifierOf(xml::Node line) {
   return ChildVal(OperationOf(line), kModifier);
 }
 
-// What one walk learns about every If block (`end` stays -1 for one never closed).
+// What one walk learns about every block (`end` stays -1 for one never closed). Only If
+// blocks are cut at control selects; a task with a loop around one is left whole by the
+// convertibility check, and loops are walked here so that their END_BLK close them.
 struct IfBlock {
   int begin = 0;
   int end = -1;
+  bool isLoop = false;
   bool enclosesSelect = false;         // a control select lies inside, at any depth
-  bool innerBlockEnclosesOne = false;  // ...inside a nested If block
+  bool innerBlockEnclosesOne = false;  // ...inside a nested block
   std::vector<int> elseLines;          // Else lines at the block's own depth
 };
 
@@ -65,17 +69,17 @@ std::vector<IfBlock> analyseBlocks(xml::Node logicLines, std::vector<xml::Node>&
     const int i = static_cast<int>(lines.size());
     lines.push_back(line);
     // The kind is asked once: a task with many such blocks is walked once per block.
-    const BlockLineKind kind = BlockLineKindOf(line);
-    if (kind == BlockLineKind::If) {
+    const LineKind kind = KindOfLine(line);
+    if (OpensLevel(kind)) {
       open.push_back(blocks.size());
-      blocks.push_back(IfBlock{i, -1, false, false, {}});
+      blocks.push_back(IfBlock{i, -1, kind == LineKind::Loop, false, false, {}});
     } else if (open.empty()) {
       continue;
-    } else if (kind == BlockLineKind::Else) {
+    } else if (kind == LineKind::Else) {
       blocks[open.back()].elseLines.push_back(i);
-    } else if (kind == BlockLineKind::Select && line.Mark() == kControlSelectMark) {
+    } else if (kind == LineKind::Select && line.Mark() == kControlSelectMark) {
       blocks[open.back()].enclosesSelect = true;
-    } else if (kind == BlockLineKind::EndBlock) {
+    } else if (kind == LineKind::EndBlock) {
       IfBlock& closed = blocks[open.back()];
       closed.end = i;
       open.pop_back();
@@ -91,7 +95,8 @@ std::vector<IfBlock> analyseBlocks(xml::Node logicLines, std::vector<xml::Node>&
 // Inner blocks come first: a block is handled once no block inside it encloses a select.
 const IfBlock* firstBlockToHandle(const std::vector<IfBlock>& blocks) {
   for (const IfBlock& block : blocks)
-    if (block.end >= 0 && block.enclosesSelect && !block.innerBlockEnclosesOne) return &block;
+    if (block.end >= 0 && !block.isLoop && block.enclosesSelect && !block.innerBlockEnclosesOne)
+      return &block;
   return nullptr;
 }
 
@@ -141,9 +146,10 @@ class BlockSplitter {
     topLevel_.assign(lines_.size(), false);
     int depth = 0;
     for (int i = block_.begin + 1; i < block_.end; ++i) {
-      if (IsKind(lines_[i], kEndBlock) && depth > 0) --depth;
+      const LineKind kind = KindOfLine(lines_[i]);
+      if (kind == LineKind::EndBlock && depth > 0) --depth;
       topLevel_[i] = depth == 0;
-      if (IsIfLine(lines_[i])) ++depth;
+      if (OpensLevel(kind)) ++depth;
       if (IsMarkedControlSelect(lines_[i])) selects_.push_back(i);
     }
   }

@@ -133,7 +133,9 @@ void turnElseIntoIf(xml::Node elseLine, int expressionNumber) {
 // would fetch every line again.
 std::vector<TBlock> collectBlocksAroundSelects(xml::Node logicLines,
                                                std::vector<xml::Node>& lines) {
+  // Every open level, loops included: an END_BLK closes the innermost one, whatever it is.
   struct Open {
+    bool isIf = false;
     TBlock block;
     bool holdsSelect = false;
   };
@@ -143,17 +145,17 @@ std::vector<TBlock> collectBlocksAroundSelects(xml::Node logicLines,
     if (line.Name() != kLogicLine) continue;
     const int i = static_cast<int>(lines.size());
     lines.push_back(line);
-    const BlockLineKind kind = BlockLineKindOf(line);
-    if (kind == BlockLineKind::If) {
-      open.push_back({{i, {}}, false});
+    const LineKind kind = KindOfLine(line);
+    if (OpensLevel(kind)) {
+      open.push_back({kind == LineKind::If, {i, {}}, false});
     } else if (open.empty()) {
       continue;
-    } else if (kind == BlockLineKind::Else) {
-      open.back().block.ElseLines.push_back(i);
-    } else if (kind == BlockLineKind::Select && line.Mark() == kControlSelectMark) {
+    } else if (kind == LineKind::Else) {
+      if (open.back().isIf) open.back().block.ElseLines.push_back(i);
+    } else if (kind == LineKind::Select && line.Mark() == kControlSelectMark) {
       open.back().holdsSelect = true;
-    } else if (kind == BlockLineKind::EndBlock) {
-      if (open.back().holdsSelect && !open.back().block.ElseLines.empty())
+    } else if (kind == LineKind::EndBlock) {
+      if (open.back().isIf && open.back().holdsSelect && !open.back().block.ElseLines.empty())
         found.push_back(std::move(open.back().block));
       open.pop_back();
     }

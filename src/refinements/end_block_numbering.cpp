@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "xml/text.h"
+#include "conversion/task_logic.h"
 
 namespace tavelin {
 
@@ -16,44 +16,47 @@ constexpr int kNumberedDepths = 10;
 // One BLOCK or END_BLK line met in the walk over the task's lines.
 struct TBlockLine2 {
   int Depth = 0;
-  int LineNumber = 0;  // task line number, 1-based across all units
-  std::string Kind;    // "I" If, "E" Else, "N" end of block, or another BLOCK Type
+  int LineNumber = 0;                  // task line number, 1-based across all units
+  LineKind Kind = LineKind::EndBlock;  // If, Else, Loop or EndBlock
   xml::Node Operation;
   int SegmentEnd = 0;
   int BlockEnd = 0;
 };
 
-// Every BLOCK and END_BLK of the task, in task line number order, with its depth.
+// Every BLOCK and END_BLK of the task, in task line number order, with its depth. An If and
+// a loop each open a level that their END_BLK closes; an Else stands at its If's depth.
 std::vector<TBlockLine2> collectBlockLines(xml::Node taskLogic) {
   std::vector<TBlockLine2> blockLines;
   int depth = -1;
   int lineNumber = 0;
   for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling()) {
-    if (unit.Name() != "LogicUnit") continue;
-    xml::Node lines = unit.FirstChildByName("LogicLines");
+    if (unit.Name() != kLogicUnit) continue;
+    xml::Node lines = unit.FirstChildByName(kLogicLines);
     for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
       ++lineNumber;
-      xml::Node operation = line.FirstChild();
-      const std::string_view kind = operation.Name();
-      if (kind == "BLOCK") {
-        std::string type(operation.Attribute("Type"));
-        if (type == "I") ++depth;
-        blockLines.push_back({depth, lineNumber, type, operation});
-      } else if (kind == "END_BLK") {
-        blockLines.push_back({depth, lineNumber, "N", operation});
-        --depth;
-      }
+      xml::Node operation = OperationOf(line);
+      const LineKind kind = KindOfOperation(operation, operation.Name());
+      if (OpensLevel(kind)) ++depth;
+      if (IsBlockLine(kind) || kind == LineKind::EndBlock)
+        blockLines.push_back({depth, lineNumber, kind, operation});
+      if (kind == LineKind::EndBlock) --depth;
     }
   }
   return blockLines;
+}
+
+// The lines that get numbers: each block's opening line and its Else lines.
+bool isNumbered(LineKind kind) {
+  return IsBlockLine(kind);
 }
 
 bool isNumberedDepth(int depth) {
   return depth >= 0 && depth < kNumberedDepths;
 }
 
-// Each If or Else line takes, among the later lines of its depth, the first Else as its
-// segment end and the first end of block as its block end; the search stops at that end.
+// Each If, loop or Else line takes, among the later lines of its depth, the first Else as its
+// segment end and the first end of block as its block end; the search stops at that end. A
+// loop has no Else: both are its END_BLK.
 // One walk serves all lines: per depth, the lines still searching wait in two lists.
 void findEnds(std::vector<TBlockLine2>& blockLines) {
   struct Waiting {
@@ -64,15 +67,15 @@ void findEnds(std::vector<TBlockLine2>& blockLines) {
   for (TBlockLine2& blockLine : blockLines) {
     if (!isNumberedDepth(blockLine.Depth)) continue;
     Waiting& atDepth = waiting[blockLine.Depth];
-    if (blockLine.Kind == "E" || blockLine.Kind == "N") {
+    if (blockLine.Kind == LineKind::Else || blockLine.Kind == LineKind::EndBlock) {
       for (TBlockLine2* searching : atDepth.forSegmentEnd)
         searching->SegmentEnd = blockLine.LineNumber;
       atDepth.forSegmentEnd.clear();
     }
-    if (blockLine.Kind == "N") {
+    if (blockLine.Kind == LineKind::EndBlock) {
       for (TBlockLine2* searching : atDepth.forBlockEnd) searching->BlockEnd = blockLine.LineNumber;
       atDepth.forBlockEnd.clear();
-    } else if (blockLine.Kind == "I" || blockLine.Kind == "E") {
+    } else if (isNumbered(blockLine.Kind)) {
       atDepth.forSegmentEnd.push_back(&blockLine);
       atDepth.forBlockEnd.push_back(&blockLine);
     }
@@ -87,7 +90,7 @@ void NumberEndBlocks(ConversionRun&, TaskWorkItem& item) {
   findEnds(blockLines);
   for (TBlockLine2& blockLine : blockLines) {
     if (!isNumberedDepth(blockLine.Depth)) continue;
-    if (blockLine.Kind != "I" && blockLine.Kind != "E") continue;
+    if (!isNumbered(blockLine.Kind)) continue;
     blockLine.Operation.SetAttribute("EndBlock", std::to_string(blockLine.BlockEnd));
     blockLine.Operation.SetAttribute("EndBlockSegment", std::to_string(blockLine.SegmentEnd));
   }

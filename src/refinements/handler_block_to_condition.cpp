@@ -15,17 +15,20 @@ bool isGeneratedControlUnit(xml::Node unit) {
 }
 
 bool isPassedOver(xml::Node line) {
-  return !OperationOf(line) || OperationKind(line) == kRemark;
+  return IsRemarkOrEmpty(KindOfLine(line));
 }
 
-// The last BLOCK before the handler's first other operation. Only it can decide: a BLOCK
-// before it encloses it, so it ends at the same line or later, and a candidate that is
-// followed by more than remarks after its end cannot qualify.
+// The last If or Else line before the handler's first other operation. Only it can decide:
+// a block before it encloses it, so it ends at the same line or later, and a candidate that
+// is followed by more than remarks after its end cannot qualify. A loop is such an other
+// operation: its condition is asked again on every round, so it never becomes the handler's
+// condition, which is asked once.
 xml::Node lastLeadingBlock(xml::Node lines) {
   xml::Node candidate;
   for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
     if (isPassedOver(line)) continue;
-    if (OperationKind(line) != kBlock) break;
+    const LineKind kind = KindOfLine(line);
+    if (kind != LineKind::If && kind != LineKind::Else) break;
     candidate = line;
   }
   return candidate;
@@ -45,6 +48,7 @@ bool hasTransferableCondition(xml::Node condition) {
 
 // The END_BLK that closes `block` when every operation at its own level goes in the
 // block's direction, no Else part follows and only remarks come after its end; else nothing.
+// A loop at the block's own level is such an operation, and opens a level of its own.
 xml::Node findHandlerWideEnd(xml::Node block) {
   const std::string direction(ChildVal(OperationOf(block), "Direction"));
   int depth = 0;
@@ -52,19 +56,18 @@ xml::Node findHandlerWideEnd(xml::Node block) {
   for (xml::Node line = block.NextSibling(); line && !end; line = line.NextSibling()) {
     xml::Node operation = OperationOf(line);
     if (!operation) continue;
-    std::string_view kind = operation.Name();
-    if (kind == kBlock && operation.Attribute(kType) == kBlockIf) {
-      ++depth;
-    } else if (kind == kBlock && operation.Attribute(kType) == kBlockElse) {
-      return {};
-    } else if (kind == kEndBlock) {
+    const LineKind kind = KindOfOperation(operation, operation.Name());
+    if (kind == LineKind::Else) return {};
+    if (kind == LineKind::EndBlock) {
       if (depth == 0)
         end = line;
       else
         --depth;
-    } else if (depth == 0 && ChildVal(operation, "Direction") != direction) {
-      return {};
+      continue;
     }
+    const bool ownLevel = depth == 0 && kind != LineKind::If;
+    if (ownLevel && ChildVal(operation, "Direction") != direction) return {};
+    if (OpensLevel(kind)) ++depth;
   }
   if (!end) return {};
   for (xml::Node line = end.NextSibling(); line; line = line.NextSibling())

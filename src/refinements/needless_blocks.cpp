@@ -11,39 +11,25 @@ namespace {
 
 constexpr int kMaxSweeps = 100;
 
-// What a line is to this pass, asked once: the sweeps walk the same lines many times and
-// nothing here changes a line's operation.
-enum class LineClass { If, Else, OtherBlock, EndBlock, Data, Other };
-
-LineClass classOf(xml::Node line) {
-  const std::string_view kind = OperationKind(line);
-  if (kind == kBlock) {
-    const std::string_view type = OperationOf(line).Attribute(kType);
-    if (type == kBlockIf) return LineClass::If;
-    return type == kBlockElse ? LineClass::Else : LineClass::OtherBlock;
-  }
-  if (kind == kEndBlock) return LineClass::EndBlock;
-  if (kind == kSelect || kind == "LNK" || kind == "END_LINK" || kind == kRemark)
-    return LineClass::Data;
-  return LineClass::Other;
+// The lines a block may hold and still guard nothing.
+bool isDataLine(LineKind kind) {
+  return kind == LineKind::Select || kind == LineKind::Link || kind == LineKind::EndLink ||
+         kind == LineKind::Remark;
 }
 
-bool isBlock(LineClass lineClass) {
-  return lineClass == LineClass::If || lineClass == LineClass::Else ||
-         lineClass == LineClass::OtherBlock;
-}
-
-// The lines of one unit, kept from sweep to sweep with the deleted ones taken out.
+// The lines of one unit, kept from sweep to sweep with the deleted ones taken out. Their
+// kinds are asked once: the sweeps walk the same lines many times and nothing here changes a
+// line's operation.
 struct UnitLines {
   std::vector<xml::Node> Nodes;
-  std::vector<LineClass> Classes;
+  std::vector<LineKind> Kinds;
   // A unit where a sweep changed nothing is settled: later sweeps would find it so again.
   bool Settled = false;
 
   explicit UnitLines(xml::Node logicLines) {
     for (xml::Node line = logicLines.FirstChild(); line; line = line.NextSibling()) {
       Nodes.push_back(line);
-      Classes.push_back(classOf(line));
+      Kinds.push_back(KindOfLine(line));
     }
   }
   int size() const { return static_cast<int>(Nodes.size()); }
@@ -51,16 +37,16 @@ struct UnitLines {
 
 // For every BLOCK line, the position of the END_BLK that closes it (as FindMatchingEndBlock
 // finds it), or -1; for other lines -1. One walk with a stack of the blocks waiting for
-// their end: an If opens a level, any other BLOCK waits on the innermost open level.
+// their end: an If or a loop opens a level, an Else waits on the innermost open level.
 std::vector<int> findBlockEnds(const UnitLines& lines) {
   std::vector<int> ends(lines.Nodes.size(), -1);
-  std::vector<std::vector<int>> waiting(1);  // level 0: blocks outside every open If
+  std::vector<std::vector<int>> waiting(1);  // level 0: blocks outside every open level
   for (int i = 0; i < lines.size(); ++i) {
-    const LineClass lineClass = lines.Classes[i];
-    if (isBlock(lineClass)) {
-      if (lineClass == LineClass::If) waiting.emplace_back();
+    const LineKind kind = lines.Kinds[i];
+    if (IsBlockLine(kind)) {
+      if (OpensLevel(kind)) waiting.emplace_back();
       waiting.back().push_back(i);
-    } else if (lineClass == LineClass::EndBlock) {
+    } else if (kind == LineKind::EndBlock) {
       for (int block : waiting.back()) ends[block] = i;
       if (waiting.size() > 1)
         waiting.pop_back();
@@ -73,23 +59,23 @@ std::vector<int> findBlockEnds(const UnitLines& lines) {
 
 // Marks the needless blocks of one unit in `marked`; true when it marked any. A block is
 // needless when every line strictly inside it is a data line (so an Else part or a nested
-// If keeps it). An Else line is never taken away on its own: its lines would join the If
-// part.
+// block keeps it): an If or a loop around data lines alone does nothing, and goes with its
+// END_BLK. An Else line is never taken away on its own: its lines would join the If part.
 bool markNeedlessBlocks(const UnitLines& lines, std::vector<char>& marked) {
   const std::vector<int> ends = findBlockEnds(lines);
   // otherLinesBefore[i]: lines before i that are not data lines.
   std::vector<int> otherLinesBefore(lines.Nodes.size() + 1, 0);
   for (int i = 0; i < lines.size(); ++i)
-    otherLinesBefore[i + 1] = otherLinesBefore[i] + (lines.Classes[i] == LineClass::Data ? 0 : 1);
+    otherLinesBefore[i + 1] = otherLinesBefore[i] + (isDataLine(lines.Kinds[i]) ? 0 : 1);
 
   marked.assign(lines.Nodes.size(), 0);
   bool any = false;
   for (int i = 0; i < lines.size(); ++i) {
-    if (ends[i] < 0 || lines.Classes[i] == LineClass::Else) continue;
+    if (ends[i] < 0 || lines.Kinds[i] == LineKind::Else) continue;
     const int end = ends[i];
     if (otherLinesBefore[end] - otherLinesBefore[i + 1] != 0) continue;
     marked[i] = 1;
-    if (lines.Classes[i] == LineClass::If) marked[end] = 1;
+    if (OpensLevel(lines.Kinds[i])) marked[end] = 1;
     any = true;
   }
   return any;
@@ -103,7 +89,7 @@ bool deleteMarkedLines(ConversionRun& run, UnitLines& lines, const std::vector<c
   for (int i = lines.size() - 1; i >= 0; --i) {
     xml::Node line = lines.Nodes[i];
     if (!marked[i] && !(firstSweep && line.Mark() == kDeleteMark)) continue;
-    if (isBlock(lines.Classes[i]) && line.OperationNumber() > 0)
+    if (IsBlockLine(lines.Kinds[i]) && line.OperationNumber() > 0)
       LogOperationRemoved(run, line.OperationNumber(), kBlock);
     line.Delete();
     lines.Nodes[i] = xml::Node();
@@ -114,11 +100,11 @@ bool deleteMarkedLines(ConversionRun& run, UnitLines& lines, const std::vector<c
   for (int i = 0; i < lines.size(); ++i) {
     if (!lines.Nodes[i]) continue;
     lines.Nodes[kept] = lines.Nodes[i];
-    lines.Classes[kept] = lines.Classes[i];
+    lines.Kinds[kept] = lines.Kinds[i];
     ++kept;
   }
   lines.Nodes.resize(kept);
-  lines.Classes.resize(kept);
+  lines.Kinds.resize(kept);
   return true;
 }
 

@@ -15,9 +15,6 @@ constexpr std::string_view kFalseExpression = "'FALSE'LOG";
 constexpr std::string_view kNo = "N";
 constexpr std::string_view kCondition = "Condition";
 constexpr std::string_view kExp = "Exp";
-constexpr std::string_view kLink = "LNK";
-constexpr std::string_view kEndLink = "END_LINK";
-constexpr std::string_view kDataView = "DATAVIEW_SRC";
 
 struct TaskContext {
   ConversionRun& run;
@@ -53,26 +50,19 @@ bool isNeverTrueOperation(const TaskContext& task, xml::Node line) {
   return value.empty() && hasFalseExpression(task, condition);
 }
 
-// What a line's operation is, asked once per line: the sweeps below walk the same lines
-// many times.
-enum class LineClass { Block, EndBlock, Select, DataViewLink, DataViewSource, Other };
-
-LineClass classOf(xml::Node line) {
-  const std::string_view kind = OperationKind(line);
-  if (kind == kBlock) return LineClass::Block;
-  if (kind == kEndBlock) return LineClass::EndBlock;
-  if (kind == kSelect) return LineClass::Select;
-  if (kind == kLink || kind == kEndLink) return LineClass::DataViewLink;
-  if (kind == kDataView) return LineClass::DataViewSource;
-  return LineClass::Other;
+// A line that is neither a block line nor a data-view line is removed on its own when its
+// condition never holds (a remark with such a condition too).
+bool isSingleOperation(LineKind kind) {
+  return !IsBlockLine(kind) && kind != LineKind::EndBlock && !IsDataViewKind(kind);
 }
 
-// The Record Main lines with their classes; a deleted line leaves an empty handle behind.
+// The Record Main lines with their kinds, asked once per line: the sweeps below walk the
+// same lines many times. A deleted line leaves an empty handle behind.
 struct ClassifiedLines {
   std::vector<xml::Node> Nodes;
-  std::vector<LineClass> Classes;
-  // A line of class Other whose condition never holds. The removal of blocks changes no
-  // such line's condition, so this is decided before it.
+  std::vector<LineKind> Kinds;
+  // A single operation whose condition never holds. The removal of blocks changes no such
+  // line's condition, so this is decided before it.
   std::vector<char> NeverTrue;
 
   // One walk, each line asked everything while its elements are at hand: a large Record Main
@@ -80,18 +70,17 @@ struct ClassifiedLines {
   ClassifiedLines(const TaskContext& task, xml::Node logicLines) {
     for (xml::Node line = logicLines.FirstChild(); line; line = line.NextSibling()) {
       if (line.Name() != kLogicLine) continue;
-      const LineClass lineClass = classOf(line);
+      const LineKind kind = KindOfLine(line);
       Nodes.push_back(line);
-      Classes.push_back(lineClass);
-      NeverTrue.push_back(lineClass == LineClass::Other && isNeverTrueOperation(task, line));
+      Kinds.push_back(kind);
+      NeverTrue.push_back(isSingleOperation(kind) && isNeverTrueOperation(task, line));
     }
   }
   std::size_t size() const { return Nodes.size(); }
-  bool isBlockOfType(std::size_t i, std::string_view type) const {
-    return Classes[i] == LineClass::Block && OperationOf(Nodes[i]).Attribute(kType) == type;
-  }
-  bool isDataViewLine(std::size_t i) const {
-    return Classes[i] == LineClass::DataViewLink || Classes[i] == LineClass::Select;
+  // The data-view lines that stay where they are when the block around them goes.
+  bool isKeptInRemovedBlock(std::size_t i) const {
+    return Kinds[i] == LineKind::Select || Kinds[i] == LineKind::Link ||
+           Kinds[i] == LineKind::EndLink;
   }
 };
 
@@ -113,20 +102,26 @@ void handConditionToControl(const TaskContext& task, xml::Node selectLine, xml::
 // Collects the body of the never-true block (or Else segment) at `start` into `doomed`: its
 // operations and nested blocks go, its data-view lines stay. An If block's body ends at its
 // first Else, which then takes the If's place; an Else segment ends before the next Else or
-// the End, which both stay. Without an End the body runs to the last line.
-void collectBlockBody(const TaskContext& task, const ClassifiedLines& lines, std::size_t start,
+// the End, which both stay; a loop's body ends at its End. Without an End the body runs to
+// the last line.
+void collectBlockBody(const TaskContext& task, ClassifiedLines& lines, std::size_t start,
                       std::vector<std::size_t>& doomed) {
-  const bool elseSegment = lines.isBlockOfType(start, kBlockElse);
+  const LineKind startKind = lines.Kinds[start];
+  const bool elseSegment = startKind == LineKind::Else;
   xml::Node condition = conditionOf(lines.Nodes[start]);
   int depth = 0;
   for (std::size_t i = start + 1; i < lines.size(); ++i) {
     xml::Node line = lines.Nodes[i];
     if (!line) continue;
-    if (depth == 0 && lines.isBlockOfType(i, kBlockElse)) {
-      if (!elseSegment) OperationOf(line).SetAttribute(kType, kBlockIf);
+    const LineKind kind = lines.Kinds[i];
+    if (depth == 0 && kind == LineKind::Else && startKind != LineKind::Loop) {
+      if (!elseSegment) {
+        OperationOf(line).SetAttribute(kType, kBlockIf);
+        lines.Kinds[i] = LineKind::If;
+      }
       return;
     }
-    if (lines.Classes[i] == LineClass::EndBlock) {
+    if (kind == LineKind::EndBlock) {
       if (depth == 0) {
         if (!elseSegment) doomed.push_back(i);
         return;
@@ -135,9 +130,9 @@ void collectBlockBody(const TaskContext& task, const ClassifiedLines& lines, std
       doomed.push_back(i);
       continue;
     }
-    if (lines.isBlockOfType(i, kBlockIf)) ++depth;
-    if (lines.Classes[i] == LineClass::Select) handConditionToControl(task, line, condition);
-    if (!lines.isDataViewLine(i)) doomed.push_back(i);
+    if (OpensLevel(kind)) ++depth;
+    if (kind == LineKind::Select) handConditionToControl(task, line, condition);
+    if (!lines.isKeptInRemovedBlock(i)) doomed.push_back(i);
   }
 }
 
@@ -156,7 +151,7 @@ int removeNeverTrueBlocks(const TaskContext& task, ClassifiedLines& lines) {
   std::vector<std::size_t> doomed;
   for (int sweep = 0; sweep < kMaxBlockSweeps; ++sweep) {
     std::size_t i = from;
-    while (i < lines.size() && !(lines.Nodes[i] && lines.Classes[i] == LineClass::Block &&
+    while (i < lines.size() && !(lines.Nodes[i] && IsBlockLine(lines.Kinds[i]) &&
                                  isNeverTrueBlock(task, lines.Nodes[i])))
       ++i;
     if (i == lines.size()) break;

@@ -9,8 +9,8 @@
 namespace tavelin {
 namespace {
 
-// Lines written compactly: "S" Select, "R" Remark, "I" If block, "E" Else block, "/" END_BLK,
-// "U" Update, "-" an empty LogicLine.
+// Lines written compactly: "S" Select, "R" Remark, "I" If block, "E" Else block, "W" loop
+// block, "/" END_BLK, "U" Update, "-" an empty LogicLine.
 std::string linesXml(std::string_view codes) {
   std::string xml = "<LogicLines>";
   for (char c : codes) {
@@ -30,6 +30,9 @@ std::string linesXml(std::string_view codes) {
         break;
       case 'E':
         xml += "<BLOCK Type='E'/>";
+        break;
+      case 'W':
+        xml += "<BLOCK Type='L'/>";
         break;
       case '/':
         xml += "<END_BLK/>";
@@ -64,7 +67,7 @@ TEST(TaskLogicAccess, OperationKindAndChildVal) {
   EXPECT_EQ(OperationKind(xml::Node()), "");
 }
 
-TEST(TaskLogicAccess, FindMatchingEndBlockSkipsInnerIfBlocksButNotElseParts) {
+TEST(TaskLogicAccess, FindMatchingEndBlockSkipsInnerBlocksButNotElseParts) {
   struct Case {
     const char* codes;
     int index;
@@ -74,6 +77,9 @@ TEST(TaskLogicAccess, FindMatchingEndBlockSkipsInnerIfBlocksButNotElseParts) {
       {"IU/", 0, 2},       {"IUIEU/EU/", 0, 8},  // across an inner If with its Else part
       {"IUIEU/EU/", 2, 5}, {"IUEU/", 0, 4},      // an Else part opens no level
       {"IUI/", 0, -1},     {"I", 5, -1},        {"", 0, -1},
+      {"IWU//", 0, 4},     {"IWU//", 1, 3},   // a loop opens a level of its own
+      {"WIEU//", 0, 5},    {"IEWU//", 0, 5},  // loops around and inside an If with Else
+      {"WWWU///", 1, 5},   {"IUW/", 0, -1},
   };
   for (const Case& c : cases) {
     Lines lines(c.codes);

@@ -27,6 +27,31 @@ TEST(EndBlockNumbering, IfAndElseOfAControlSuffix) {
   EXPECT_FALSE(fixture.Run.ProgramChanged);
 }
 
+// A loop opens a level that its END_BLK closes: an If around it ends at its own END_BLK,
+// and numbers that were right stay as they were.
+TEST(EndBlockNumbering, LoopsAreNumberedLikeIfBlocks) {
+  const std::string loop = Line("<BLOCK Type='L' EndBlock='4' EndBlockSegment='4'/>");
+  TaskFixture fixture("<TaskLogic>" +
+                      Unit("R", "S",
+                           Line("<BLOCK Type='I' EndBlock='5' EndBlockSegment='5'/>") + loop +
+                               Line("<Evaluate/>") + EndBlock() + EndBlock()) +
+                      Unit("C", "V",
+                           If() + Else() + Line("<BLOCK Type='L'/>") + Update() + EndBlock() +
+                               EndBlock() + Line("<BLOCK Type='L'/>") + If() + EndBlock() +
+                               EndBlock()) +
+                      "</TaskLogic>");
+  NumberEndBlocks(fixture.Run, fixture.Item);
+  EXPECT_EQ(ends(fixture.Lines(0), 0), Ends("5", "5"));
+  EXPECT_EQ(ends(fixture.Lines(0), 1), Ends("4", "4"));
+  // 6 If, 7 Else, 8 loop, 9 Update, 10 End, 11 End, 12 loop, 13 If, 14 End, 15 End
+  xml::Node lines = fixture.Lines(1);
+  EXPECT_EQ(ends(lines, 0), Ends("11", "7"));
+  EXPECT_EQ(ends(lines, 1), Ends("11", "11"));
+  EXPECT_EQ(ends(lines, 2), Ends("10", "10"));
+  EXPECT_EQ(ends(lines, 6), Ends("15", "15"));
+  EXPECT_EQ(ends(lines, 7), Ends("14", "14"));
+}
+
 TEST(EndBlockNumbering, LineNumbersRunAcrossUnits) {
   TaskFixture fixture("<TaskLogic>" + Unit("R", "M", Update() + Update() + Line("")) +
                       Unit("C", "V", If() + Update() + Update() + Update() + EndBlock()) +

@@ -87,7 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"NumericNoStays", block("<Condition val='78'/>") + update() + EndBlock(),
                       "IUN", "89"},
         ConditionCase{"ExpressionInValStays",
-                      block("<Condition val='-2'/>") + update() + EndBlock(), "IUN", "89"}),
+                      block("<Condition val='-2'/>") + update() + EndBlock(), "IUN", "89"},
+        // A loop asks its condition on every round: it never becomes the handler's
+        // condition, which is asked once. An If around it can, and the loop stays.
+        ConditionCase{"LoopStays", block(kExpressionCondition, "L") + update() + EndBlock(), "WUN",
+                      "89"},
+        ConditionCase{
+            "IfAroundALoop",
+            block(kExpressionCondition) + block("", "L") + update() + EndBlock() + EndBlock(),
+            "WUN", "-3"},
+        ConditionCase{"LoopOfTheOtherDirection",
+                      block(kExpressionCondition) +
+                          Line("<BLOCK Type='L'><Direction val='B'/></BLOCK>") + update() +
+                          EndBlock() + EndBlock(),
+                      "IWUNN", "89"},
+        ConditionCase{"LoopAfterTheIfsEnd",
+                      block(kExpressionCondition) + update() + EndBlock() + block("", "L") +
+                          update() + EndBlock(),
+                      "IUNWUN", "89"}),
     [](const ::testing::TestParamInfo<ConditionCase>& info) { return info.param.name; });
 
 TEST(HandlerBlockToConditionUnits, UnitsWrittenByTheUserAreLeftAlone) {

@@ -50,8 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BlockCase{"IISNN", "S", 2},        // inner first, outer a sweep later
                       BlockCase{"IIUNSN", "IIUNSN", 0},  // nested If guarding an Update
                       BlockCase{"ILlN", "Ll", 1}, BlockCase{"IN", "", 1},  // an empty block
-                      BlockCase{"I-N", "I-N", 0},    // a line without operation is no data
-                      BlockCase{"ISr", "ISr", 0}));  // no end: passed over
+                      BlockCase{"I-N", "I-N", 0},  // a line without operation is no data
+                      BlockCase{"ISr", "ISr", 0},  // no end: passed over
+                      // A loop around data lines alone does nothing either; it goes with
+                      // its END_BLK, never one without the other.
+                      BlockCase{"UWSrNU", "USrU", 1}, BlockCase{"WUN", "WUN", 0},
+                      BlockCase{"IWNN", "", 2},    // an empty loop, then the If around it
+                      BlockCase{"WIrNN", "r", 2},  // the If inside, then the loop
+                      BlockCase{"IWUNSN", "IWUNSN", 0}, BlockCase{"IEWUNN", "IEWUNN", 0},
+                      BlockCase{"IEWNN", "IEN", 1}));  // the empty loop of an Else part
 
 TEST(NeedlessBlocksUnits, EveryUnitIsSweptAndUnnumberedBlocksAreNotLogged) {
   TaskFixture fixture("<TaskLogic>" + Unit("R", "M", LinesFromCode("DISN")) +

@@ -86,8 +86,8 @@ inline std::string Remark(std::string_view text = "") {
 }
 
 // Lines written as one letter each, to state a unit's lines and expectations briefly:
-// U Update, b blank remark, r remark with text, I If, E Else, N END_BLK, S Select, L LNK,
-// l END_LINK, D DATAVIEW_SRC, - a line without operation.
+// U Update, b blank remark, r remark with text, I If, E Else, W loop, N END_BLK, S Select,
+// L LNK, l END_LINK, D DATAVIEW_SRC, - a line without operation.
 inline std::string LinesFromCode(std::string_view code) {
   std::string lines;
   for (char c : code) {
@@ -106,6 +106,9 @@ inline std::string LinesFromCode(std::string_view code) {
         break;
       case 'E':
         lines += Else();
+        break;
+      case 'W':
+        lines += Line("<BLOCK Type='L'/>");
         break;
       case 'N':
         lines += EndBlock();
@@ -145,7 +148,9 @@ inline std::string CodeOfLines(xml::Node lines) {
     else if (name == "Remark")
       code += IsBlankRemarkText(operation) ? 'b' : 'r';
     else if (name == "BLOCK")
-      code += operation.Attribute("Type") == "E" ? 'E' : 'I';
+      code += operation.Attribute("Type") == "E"   ? 'E'
+              : operation.Attribute("Type") == "L" ? 'W'
+                                                   : 'I';
     else if (name == "END_BLK")
       code += 'N';
     else if (name == "Select")

@@ -47,6 +47,11 @@ inline std::string If(const std::string& tag, const std::string& direction,
                       const std::string& modifier = "", const std::string& more = "") {
   return Line("<BLOCK Type='I' tag='" + tag + "'>" + more + Flow(direction, modifier) + "</BLOCK>");
 }
+// A loop block: its lines repeat while its condition holds.
+inline std::string Loop(const std::string& tag, const std::string& direction,
+                        const std::string& modifier = "", const std::string& more = "") {
+  return Line("<BLOCK Type='L' tag='" + tag + "'>" + more + Flow(direction, modifier) + "</BLOCK>");
+}
 inline std::string Else(const std::string& tag, const std::string& direction = "") {
   return Line("<BLOCK Type='E' tag='" + tag + "'>" + Flow(direction) + "</BLOCK>");
 }
