@@ -16,10 +16,10 @@
 
 #include "conversion/convertibility_check.h"
 #include "conversion/global_zoom_event.h"
-#include "conversion/pass_table.h"
-#include "conversion/program_loading.h"
 #include "conversion/run.h"
 #include "log/log_entries.h"
+#include "pipeline/pass_table.h"
+#include "pipeline/program_loading.h"
 #include "project/run_command.h"
 #include "shell/settings_store.h"
 
@@ -68,20 +68,6 @@ std::string passLabel(const tavelin::PassEntry& pass) {
   return "pass " + std::string(number.size() < 2 ? " " : "") + number + "  " + pass.Name;
 }
 
-void runPass(tavelin::ConversionRun& run, const tavelin::PassEntry& pass, tavelin::xml::Node root) {
-  if (pass.RunsOnDocumentRoot) {
-    pass.OnRoot(run, root);
-    return;
-  }
-  for (tavelin::TaskWorkItem& item : run.TaskWorkList) {
-    if (!item.TaskLogic) continue;
-    if (pass.HonoursSkipMark && item.TaskLogic.Mark() == tavelin::kSkipMark) continue;
-    run.CurrentProgramNumber = item.ProgramNo;
-    run.CurrentTaskNumber = item.TaskNo;
-    pass.OnItem(run, item);
-  }
-}
-
 void convertProgram(tavelin::ConversionRun& run, const fs::path& file, int programCount,
                     StepTimes& times) {
   using namespace tavelin;
@@ -108,7 +94,7 @@ void convertProgram(tavelin::ConversionRun& run, const fs::path& file, int progr
   run.MovedOperations.Enable(true);
   for (const PassEntry& pass : ConversionPasses()) {
     if (pass.RunsWhen && !pass.RunsWhen(run)) continue;
-    times.Time(passLabel(pass), [&] { runPass(run, pass, doc->Root()); });
+    times.Time(passLabel(pass), [&] { RunConversionPass(run, pass, doc->Root()); });
   }
   run.MovedOperations.End();
   times.Time("log sort and merge", [&] {

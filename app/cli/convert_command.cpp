@@ -3,17 +3,17 @@
 #include <iostream>
 #include <optional>
 
+#include "base/text.h"
 #include "cli_user_interface.h"
-#include "conversion/inspect.h"
 #include "log/log_cli.h"
 #include "log/log_json.h"
 #include "log/log_text.h"
+#include "pipeline/inspect.h"
 #include "project/destination_project.h"
 #include "project/project_descriptor.h"
 #include "project/run_command.h"
 #include "shell/settings_store.h"
 #include "shell/translation.h"
-#include "xml/text.h"
 
 namespace tavelin::cli {
 

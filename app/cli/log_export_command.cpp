@@ -10,8 +10,4 @@ int RunLogExportCommand(const std::vector<std::string>& args) {
   return LogExportCommand(args, std::cout, std::cerr);
 }
 
-int RunLogXlsExport(const LogEntryList& log, const std::filesystem::path& file) {
-  return WriteLogXls(log, file, std::cerr);
-}
-
 }  // namespace tavelin

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
 #include "repository/lookups.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

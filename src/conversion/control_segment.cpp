@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "conversion/block_shape.h"
 #include "conversion/conditions.h"
 #include "conversion/handlers.h"
@@ -15,7 +16,6 @@
 #include "conversion/task_logic.h"
 #include "log/log_entries.h"
 #include "repository/reading.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -130,7 +130,7 @@ void buildEntries(Segment& seg) {
 
 void logUnreachable(Segment& seg, int index) {
   const TLogicToConvert& entry = seg.Entries[index];
-  LogUnreachableOperationRemoved(seg.Run, entry.Line.OperationNumber(), entry.OperationName);
+  LogUnreachableOperationRemoved(seg.Run.Log(), entry.Line.OperationNumber(), entry.OperationName);
 }
 
 // --- Zoom operations.
@@ -697,21 +697,6 @@ void encloseForVerifyRule(Segment& seg) {
 }
 
 }  // namespace
-
-void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo, xml::Node taskLogic,
-                              const std::string& nextName, const std::string& currentName,
-                              const std::vector<xml::Node>& segmentLines) {
-  HandlerFinder handlers(taskLogic);
-  DistributeControlSegment(run, programNo, taskNo, handlers, nextName, currentName, segmentLines);
-}
-
-void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
-                              HandlerFinder& handlers, const std::string& nextName,
-                              const std::string& currentName,
-                              const std::vector<xml::Node>& segmentLines) {
-  DistributeControlSegment(run, programNo, taskNo, handlers, nextName, currentName, segmentLines,
-                           ShapeOfLines(segmentLines));
-}
 
 void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
                               HandlerFinder& handlers, const std::string& nextName,

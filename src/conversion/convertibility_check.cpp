@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -145,7 +145,7 @@ void CheckConvertible(ConversionRun& run, int programNo, int taskNo, xml::Node t
   }
   if (isTooComplex(run, programNo, taskNo, lines)) {
     taskLogic.SetMark(kSkipMark);
-    LogTooComplex(run, programNo, taskNo);
+    LogTooComplex(run.Log(), programNo, taskNo);
   }
 }
 

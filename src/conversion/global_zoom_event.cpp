@@ -1,7 +1,7 @@
 #include "conversion/global_zoom_event.h"
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -53,7 +53,7 @@ void EnsureGlobalZoomEvent(ConversionRun& run, xml::Node mainTask) {
   xml::Node event = mainTask.AppendCopy(definition->Root());
   event.AddAttribute("id", std::to_string(number));
   run.GlobalZoomEventNumber = number;
-  LogGlobalZoomEventCreated(run, number);
+  LogGlobalZoomEventCreated(run.Log(), number);
   run.ProgramChanged = true;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
 #include "log/log_entries.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -62,7 +62,7 @@ xml::Node appendNewHandler(xml::Node taskLogic, std::string_view level, std::str
 xml::Node createHandler(ConversionRun& run, xml::Node taskLogic, std::string_view level,
                         std::string_view type, std::string_view name, int id) {
   xml::Node unit = appendNewHandler(taskLogic, level, type, name, id);
-  LogNewHandler(run, level, type, std::string(name), unit);
+  LogNewHandler(run.Log(), level, type, std::string(name), unit);
   return unit;
 }
 

@@ -5,13 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "conversion/block_shape.h"
 #include "conversion/conditions.h"
 #include "conversion/handlers.h"
 #include "conversion/task_logic.h"
 #include "log/log_entries.h"
 #include "repository/lookups.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -87,7 +87,7 @@ void markUnreachable(Region& region, int index) {
   xml::Node line = region.Lines[index];
   if (isMarkedForDeletion(line)) return;
   line.SetMark(kDeleteMark);
-  LogUnreachableOperationRemoved(region.Run, line.OperationNumber(), OperationKind(line));
+  LogUnreachableOperationRemoved(region.Run.Log(), line.OperationNumber(), OperationKind(line));
   region.Changed = true;
 }
 
@@ -239,7 +239,7 @@ void copyToControlPrefix(Region& region, int index) {
   for (int remark : region.AttachedRemarks[index]) lines.AppendCopy(region.Lines[remark]);
   setDirectionIfPresent(lines.AppendCopy(region.Lines[index]), "F");
   xml::Node line = region.Lines[index];
-  LogOperationMovedToControlPrefix(region.Run, line.OperationNumber(), OperationKind(line));
+  LogOperationMovedToControlPrefix(region.Run.Log(), line.OperationNumber(), OperationKind(line));
 }
 
 void copyToControlSuffix(Region& region, int index) {
@@ -253,7 +253,7 @@ void copyToControlSuffix(Region& region, int index) {
     lines.InsertCopy(position++, region.Lines[remark]);
   region.SuffixInserted += position + 1;
   xml::Node line = region.Lines[index];
-  LogOperationMovedToControlSuffix(region.Run, line.OperationNumber(), OperationKind(line));
+  LogOperationMovedToControlSuffix(region.Run.Log(), line.OperationNumber(), OperationKind(line));
 }
 
 xml::Node appendMarkedLine(xml::Node lines, std::string_view operation) {
@@ -278,7 +278,7 @@ void copyToRecordPrefix(Region& region, int index) {
   xml::Node::Exchange(blockEnd, copy);
   setDirectionIfPresent(copy, "F");
   xml::Node line = region.Lines[index];
-  LogOperationMovedToRecordPrefix(region.Run, line.OperationNumber(), OperationKind(line));
+  LogOperationMovedToRecordPrefix(region.Run.Log(), line.OperationNumber(), OperationKind(line));
 }
 
 bool goesForward(std::string_view d, const ConversionRun& run) {

@@ -3,11 +3,11 @@
 #include <string_view>
 #include <utility>
 
+#include "base/text.h"
 #include "conversion/block_shape.h"
 #include "conversion/operations_before_first_control.h"
 #include "conversion/task_logic.h"
 #include "log/log_entries.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -132,7 +132,7 @@ void ConvertRecordMain(ConversionRun& run, int programNo, int taskNo, xml::Node 
   if (!blocksStayWhole(cut)) {
     // Left as it is, and out of reach of the passes that would strip its Record Main.
     taskLogic.SetMark(kSkipMark);
-    LogTooComplex(run, programNo, taskNo);
+    LogTooComplex(run.Log(), programNo, taskNo);
     return;
   }
   if (cut.OperationsBeforeFirstControl)
@@ -145,7 +145,7 @@ void ConvertRecordMain(ConversionRun& run, int programNo, int taskNo, xml::Node 
 }
 
 void RecordMainConversionPass(ConversionRun& run, TaskWorkItem& item) {
-  run.MovedOperations.StartItem(run.ItemIndex(item));
+  run.MovedOperations.StartItem(run.CurrentItem);
   ConvertRecordMain(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
 }
 

@@ -17,19 +17,8 @@ namespace tavelin {
 void ConvertRecordMain(ConversionRun& run, int programNo, int taskNo, xml::Node taskLogic);
 
 // Distributes the lines of one segment (the Record Main lines strictly between the control
-// selects of `currentName` and `nextName`, data-view lines left out) into handlers.
-void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo, xml::Node taskLogic,
-                              const std::string& nextName, const std::string& currentName,
-                              const std::vector<xml::Node>& segmentLines);
-
-// The same, with the handlers looked up through `handlers`, which serves all the segments
-// of one task.
-void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
-                              HandlerFinder& handlers, const std::string& nextName,
-                              const std::string& currentName,
-                              const std::vector<xml::Node>& segmentLines);
-
-// The same, with the block shape of the segment's lines already worked out.
+// selects of `currentName` and `nextName`, data-view lines left out, with their block shape)
+// into handlers, looked up through `handlers`, which serves all the segments of one task.
 void DistributeControlSegment(ConversionRun& run, int programNo, int taskNo,
                               HandlerFinder& handlers, const std::string& nextName,
                               const std::string& currentName,

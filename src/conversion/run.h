@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "conversion/control_name_lists.h"
 #include "conversion/generated_expressions.h"
 #include "conversion/moved_operations.h"
+#include "conversion/new_handler_entry_index.h"
+#include "conversion/recompute_list.h"
+#include "conversion/zoom_control_index.h"
 #include "log/log_entries.h"
-#include "refinements/control_name_lists.h"
-#include "refinements/new_handler_entry_index.h"
-#include "refinements/recompute_list.h"
-#include "refinements/zoom_control_index.h"
+#include "repository/reading_context.h"
 #include "repository/tables.h"
 #include "shell/run_clock.h"
 #include "shell/settings.h"
@@ -25,13 +26,6 @@
 #include "xml/document.h"
 
 namespace tavelin {
-
-// One task of the program being converted, in task-reader order.
-struct TaskWorkItem {
-  int ProgramNo = 0;
-  int TaskNo = 0;
-  xml::Node TaskLogic;  // nothing when the task has no TaskLogic element
-};
 
 constexpr int kSkipMark = 955;
 
@@ -59,6 +53,10 @@ struct ConversionRun {
   std::vector<TaskWorkItem> TaskWorkList;
   int CurrentProgramNumber = 0;
   int CurrentTaskNumber = 0;
+  // The position in TaskWorkList of the item the passes are at, as the pass runner sets it;
+  // kNoItem for a pass called on an item of its own.
+  static constexpr std::size_t kNoItem = SIZE_MAX;
+  std::size_t CurrentItem = kNoItem;
   int ProgressPosition = 0;  // the progress bar: one step per program element read
 
   std::string GlobalZoomEventName;
@@ -94,13 +92,11 @@ struct ConversionRun {
     return Texts ? Texts->TranslateText(text) : text;
   }
 
-  // The position of `item` in TaskWorkList; SIZE_MAX for an item kept elsewhere.
-  std::size_t ItemIndex(const TaskWorkItem& item) const {
-    const auto first = reinterpret_cast<std::uintptr_t>(TaskWorkList.data());
-    const auto at = reinterpret_cast<std::uintptr_t>(&item);
-    if (at < first) return SIZE_MAX;
-    const std::size_t index = (at - first) / sizeof(TaskWorkItem);
-    return index < TaskWorkList.size() ? index : SIZE_MAX;
+  // What the readers may touch, and where the log operations file their entries.
+  ReadingContext ReaderContext() { return {Repo, TaskWorkList, ExportMode, RunAborted}; }
+  LogWriter Log() {
+    return {ConversionLog,        LogTexts,          Repo,
+            CurrentProgramNumber, CurrentTaskNumber, GlobalZoomEventName};
   }
 };
 

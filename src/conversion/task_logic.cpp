@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "conversion/run.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

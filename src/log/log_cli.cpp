@@ -5,10 +5,10 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "log/log_export.h"
 #include "log/log_json.h"
 #include "log/log_view.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "conversion/run.h"
-#include "xml/text.h"
+#include "base/text.h"
+#include "repository/tables.h"
 
 namespace tavelin {
 
@@ -73,21 +73,21 @@ void setShared(CompactText& field, std::string_view text, CompactText& recent) {
 }
 
 // Appends an entry filed under the current work item and returns it with its index.
-TLogData& appendEntry(ConversionRun& run, int code, int program, int task, int* index = nullptr) {
-  TLogData& entry = run.ConversionLog.emplace_back();
-  if (index) *index = static_cast<int>(run.ConversionLog.size()) - 1;
+TLogData& appendEntry(const LogWriter& log, int code, int program, int task, int* index = nullptr) {
+  TLogData& entry = log.Entries.emplace_back();
+  if (index) *index = static_cast<int>(log.Entries.size()) - 1;
   entry.ChangeCode = code;
   entry.ProgramNumber = program;
   entry.TaskNumber = task;
-  RecentLogTexts& recent = run.LogTexts;
-  setShared(entry.TaskDisplayNumber, GetTaskDisplayNumber(run.Repo, program, task),
+  RecentLogTexts& recent = log.Texts;
+  setShared(entry.TaskDisplayNumber, GetTaskDisplayNumber(log.Repo, program, task),
             recent.TaskDisplayNumber);
-  setShared(entry.TaskName, run.Repo.myGetTaskName(program, task), recent.TaskName);
+  setShared(entry.TaskName, log.Repo.myGetTaskName(program, task), recent.TaskName);
   return entry;
 }
 
-TLogData& appendCurrent(ConversionRun& run, int code, int* index = nullptr) {
-  return appendEntry(run, code, run.CurrentProgramNumber, run.CurrentTaskNumber, index);
+TLogData& appendCurrent(const LogWriter& log, int code, int* index = nullptr) {
+  return appendEntry(log, code, log.CurrentProgramNumber, log.CurrentTaskNumber, index);
 }
 
 std::string formVariable(int form, const std::string& variable) {
@@ -98,10 +98,10 @@ std::string operationDetails(int number, std::string_view displayName) {
   return ("   Operation #" + std::to_string(number) + ":" + "   ").append(displayName);
 }
 
-int logFormControl(ConversionRun& run, int code, int form, const std::string& variable,
+int logFormControl(const LogWriter& log, int code, int form, const std::string& variable,
                    const std::string& controlName, bool asNewName) {
   int index = 0;
-  TLogData& e = appendCurrent(run, code, &index);
+  TLogData& e = appendCurrent(log, code, &index);
   e.FormNumber = form;
   e.Variable = variable;
   (asNewName ? e.NewControlName : e.OldControlName) = controlName;
@@ -109,8 +109,8 @@ int logFormControl(ConversionRun& run, int code, int form, const std::string& va
   return index;
 }
 
-void logMoved(ConversionRun& run, int code, int operationNumber, std::string_view elementName) {
-  TLogData& e = appendCurrent(run, code);
+void logMoved(const LogWriter& log, int code, int operationNumber, std::string_view elementName) {
+  TLogData& e = appendCurrent(log, code);
   e.MovedOperationNumber = operationNumber;
   e.MovedOperationName = GetOperationDisplayName(elementName);
   e.Details = operationDetails(operationNumber, e.MovedOperationName);
@@ -169,20 +169,20 @@ std::string DescribeLogicUnit(std::string_view level, std::string_view type,
   return text;
 }
 
-void LogUndefinedError(ConversionRun& run, const std::string& text) {
-  TLogData& e = appendCurrent(run, 1);
+void LogUndefinedError(const LogWriter& log, const std::string& text) {
+  TLogData& e = appendCurrent(log, 1);
   e.TaskName.clear();
   e.Details = text;
 }
 
-void LogTooComplex(ConversionRun& run, int programNumber, int taskNumber) {
-  appendEntry(run, 2, programNumber, taskNumber);
+void LogTooComplex(const LogWriter& log, int programNumber, int taskNumber) {
+  appendEntry(log, 2, programNumber, taskNumber);
 }
 
-int LogNewControlName(ConversionRun& run, int form, const std::string& variable,
+int LogNewControlName(const LogWriter& log, int form, const std::string& variable,
                       const std::string& newName) {
   int index = 0;
-  TLogData& e = appendCurrent(run, 3, &index);
+  TLogData& e = appendCurrent(log, 3, &index);
   e.FormNumber = form;
   e.Variable = variable;
   e.NewControlName = newName;
@@ -190,10 +190,10 @@ int LogNewControlName(ConversionRun& run, int form, const std::string& variable,
   return index;
 }
 
-int LogChangedControlName(ConversionRun& run, int form, const std::string& variable,
+int LogChangedControlName(const LogWriter& log, int form, const std::string& variable,
                           const std::string& oldName, const std::string& newName) {
   int index = 0;
-  TLogData& e = appendCurrent(run, 4, &index);
+  TLogData& e = appendCurrent(log, 4, &index);
   e.FormNumber = form;
   e.Variable = variable;
   e.OldControlName = oldName;
@@ -202,43 +202,43 @@ int LogChangedControlName(ConversionRun& run, int form, const std::string& varia
   return index;
 }
 
-void LogLevelFunctionChanged(ConversionRun& run, int expressionNumber,
+void LogLevelFunctionChanged(const LogWriter& log, int expressionNumber,
                              const std::string& expressionText) {
-  TLogData& e = appendCurrent(run, 5);
+  TLogData& e = appendCurrent(log, 5);
   e.ExpressionNumber = expressionNumber;
   e.ExpressionText = expressionText;
   e.Details = "   Expression #" + std::to_string(expressionNumber) + ":" + "   " + expressionText;
 }
 
-void LogUnreachableOperationRemoved(ConversionRun& run, int operationNumber,
+void LogUnreachableOperationRemoved(const LogWriter& log, int operationNumber,
                                     std::string_view elementName) {
-  TLogData& e = appendCurrent(run, 6);
+  TLogData& e = appendCurrent(log, 6);
   e.UnreachableOperationNumber = operationNumber;
   e.UnreachableOperationName = GetOperationDisplayName(elementName);
   e.Details = operationDetails(operationNumber, e.UnreachableOperationName);
 }
 
-void LogGlobalZoomEventCreated(ConversionRun& run, int eventNumber) {
+void LogGlobalZoomEventCreated(const LogWriter& log, int eventNumber) {
   // The event belongs to the Main Program's main task, whichever program is converted.
-  TLogData& e = appendEntry(run, 7, 1, 0);
+  TLogData& e = appendEntry(log, 7, 1, 0);
   e.EventNumber = eventNumber;
-  e.EventName = run.GlobalZoomEventName;
+  e.EventName = log.GlobalZoomEventName;
   e.Details = "   Event #" + std::to_string(eventNumber) + ": " + e.EventName;
 }
 
-void LogNonExecutedOperationRemoved(ConversionRun& run, int operationNumber,
+void LogNonExecutedOperationRemoved(const LogWriter& log, int operationNumber,
                                     std::string_view elementName) {
-  TLogData& e = appendCurrent(run, 8);
+  TLogData& e = appendCurrent(log, 8);
   e.RemovedOperationNumber = operationNumber;
   e.RemovedOperationName = GetOperationDisplayName(elementName);
   e.Details = "   #" + std::to_string(operationNumber) + ": " + e.RemovedOperationName;
 }
 
-void LogNewHandler(ConversionRun& run, std::string_view level, std::string_view type,
+void LogNewHandler(const LogWriter& log, std::string_view level, std::string_view type,
                    const std::string& target, xml::Node handlerNode) {
-  TLogData& e = appendCurrent(run, 10);
-  setShared(e.HandlerDescription, DescribeLogicUnit(level, type, run.GlobalZoomEventName, false),
-            run.LogTexts.HandlerDescription);
+  TLogData& e = appendCurrent(log, 10);
+  setShared(e.HandlerDescription, DescribeLogicUnit(level, type, log.GlobalZoomEventName, false),
+            log.Texts.HandlerDescription);
   e.HandlerTarget = target;
   e.HandlerNode = handlerNode;
   std::string details = ":   " + e.HandlerDescription;
@@ -246,43 +246,43 @@ void LogNewHandler(ConversionRun& run, std::string_view level, std::string_view 
   e.Details = details;
 }
 
-void LogOperationRemoved(ConversionRun& run, int operationNumber, std::string_view elementName) {
-  TLogData& e = appendCurrent(run, 11);
+void LogOperationRemoved(const LogWriter& log, int operationNumber, std::string_view elementName) {
+  TLogData& e = appendCurrent(log, 11);
   e.RemovedOperationNumber = operationNumber;
   e.RemovedOperationName = GetOperationDisplayName(elementName);
   e.Details = operationDetails(operationNumber, e.RemovedOperationName);
 }
 
-void LogOperationMovedToRecordPrefix(ConversionRun& run, int operationNumber,
+void LogOperationMovedToRecordPrefix(const LogWriter& log, int operationNumber,
                                      std::string_view elementName) {
-  logMoved(run, 12, operationNumber, elementName);
+  logMoved(log, 12, operationNumber, elementName);
 }
 
-void LogOperationMovedToControlPrefix(ConversionRun& run, int operationNumber,
+void LogOperationMovedToControlPrefix(const LogWriter& log, int operationNumber,
                                       std::string_view elementName) {
-  logMoved(run, 13, operationNumber, elementName);
+  logMoved(log, 13, operationNumber, elementName);
 }
 
-void LogOperationMovedToControlSuffix(ConversionRun& run, int operationNumber,
+void LogOperationMovedToControlSuffix(const LogWriter& log, int operationNumber,
                                       std::string_view elementName) {
-  logMoved(run, 14, operationNumber, elementName);
+  logMoved(log, 14, operationNumber, elementName);
 }
 
-void LogOperationsMovedForEmptyForm(ConversionRun& run, std::string_view targetLetter) {
-  TLogData& e = appendCurrent(run, 15);
+void LogOperationsMovedForEmptyForm(const LogWriter& log, std::string_view targetLetter) {
+  TLogData& e = appendCurrent(log, 15);
   if (targetLetter == "L")
     e.Details = "   Operations moved to New Logic Unit";
   else if (targetLetter == "T")
     e.Details = "   Operations moved to Task Prefix";
 }
 
-void LogEmptyLogicUnitRemoved(ConversionRun& run, xml::Node logicUnit) {
-  TLogData& e = appendCurrent(run, 16);
+void LogEmptyLogicUnitRemoved(const LogWriter& log, xml::Node logicUnit) {
+  TLogData& e = appendCurrent(log, 16);
   auto childVal = [&](std::string_view name) {
     return std::string(logicUnit.FirstChildByName(name).Attribute("val"));
   };
   e.LogicUnitDescription =
-      DescribeLogicUnit(childVal("Level"), childVal("Type"), run.GlobalZoomEventName, true);
+      DescribeLogicUnit(childVal("Level"), childVal("Type"), log.GlobalZoomEventName, true);
   std::string text = childVal("TXT");
   bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
   std::string details = "   " + e.LogicUnitDescription;
@@ -290,33 +290,33 @@ void LogEmptyLogicUnitRemoved(ConversionRun& run, xml::Node logicUnit) {
   e.Details = details;
 }
 
-void LogVariableOnSeveralForms(ConversionRun& run, const std::string& variableCode,
+void LogVariableOnSeveralForms(const LogWriter& log, const std::string& variableCode,
                                const std::string& variable) {
-  TLogData& e = appendCurrent(run, 17);
+  TLogData& e = appendCurrent(log, 17);
   e.VariableCode = variableCode;
   e.Variable = variable;
   e.Details = "   " + variableCode + ": " + variable;
 }
 
-int LogSelectProgramKept(ConversionRun& run, int form, const std::string& variable,
+int LogSelectProgramKept(const LogWriter& log, int form, const std::string& variable,
                          const std::string& controlName) {
-  return logFormControl(run, 18, form, variable, controlName, false);
+  return logFormControl(log, 18, form, variable, controlName, false);
 }
 
-int LogSelectProgramRemoved(ConversionRun& run, int form, const std::string& variable,
+int LogSelectProgramRemoved(const LogWriter& log, int form, const std::string& variable,
                             const std::string& controlName) {
-  return logFormControl(run, 19, form, variable, controlName, false);
+  return logFormControl(log, 19, form, variable, controlName, false);
 }
 
-int LogDuplicateControlName(ConversionRun& run, int form, const std::string& variable,
+int LogDuplicateControlName(const LogWriter& log, int form, const std::string& variable,
                             const std::string& controlName) {
-  return logFormControl(run, 20, form, variable, controlName, true);
+  return logFormControl(log, 20, form, variable, controlName, true);
 }
 
-int LogNewGenericControlName(ConversionRun& run, int form, const std::string& variable,
+int LogNewGenericControlName(const LogWriter& log, int form, const std::string& variable,
                              const std::string& newName) {
   int index = 0;
-  TLogData& e = appendCurrent(run, 21, &index);
+  TLogData& e = appendCurrent(log, 21, &index);
   e.FormNumber = form;
   e.Variable = variable;
   e.NewControlName = newName;
@@ -324,17 +324,17 @@ int LogNewGenericControlName(ConversionRun& run, int form, const std::string& va
   return index;
 }
 
-void WithdrawNewHandlerEntry(ConversionRun& run, int programNumber, int taskNumber,
+void WithdrawNewHandlerEntry(const LogWriter& log, int programNumber, int taskNumber,
                              xml::Node handlerNode) {
-  for (TLogData& e : run.ConversionLog)
+  for (TLogData& e : log.Entries)
     if (e.ProgramNumber == programNumber && e.TaskNumber == taskNumber && e.ChangeCode == 10 &&
         e.HandlerNode == handlerNode)
       e.ChangeCode = kWithdrawnChangeCode;
 }
 
-void WithdrawLogEntry(ConversionRun& run, int index) {
-  if (index >= 0 && index < static_cast<int>(run.ConversionLog.size()))
-    run.ConversionLog[index].ChangeCode = kWithdrawnChangeCode;
+void WithdrawLogEntry(const LogWriter& log, int index) {
+  if (index >= 0 && index < static_cast<int>(log.Entries.size()))
+    log.Entries[index].ChangeCode = kWithdrawnChangeCode;
 }
 
 namespace {

@@ -11,7 +11,6 @@
 
 namespace tavelin {
 
-struct ConversionRun;
 class Repository;
 
 constexpr int kWithdrawnChangeCode = 999;
@@ -78,48 +77,60 @@ struct TLogData_ViewBy {
   int TreeNode = -1;
 };
 
-// --- Log operations. Each appends one entry to run.ConversionLog, filed under the run's
+// Where the log operations file their entries: the program's entry list, the texts that
+// consecutive entries share, the current program and task, and what entries read of the run.
+// Cheap to make: a run hands one out for each log operation.
+struct LogWriter {
+  LogEntryList& Entries;
+  RecentLogTexts& Texts;
+  const Repository& Repo;
+  int CurrentProgramNumber = 0;
+  int CurrentTaskNumber = 0;
+  const std::string& GlobalZoomEventName;
+};
+
+// --- Log operations. Each appends one entry to the writer's entries, filed under its
 // current program and task unless stated; those marked "index" return its position.
-void LogUndefinedError(ConversionRun& run, const std::string& text);
-void LogTooComplex(ConversionRun& run, int programNumber, int taskNumber);
-int LogNewControlName(ConversionRun& run, int form, const std::string& variable,
+void LogUndefinedError(const LogWriter& log, const std::string& text);
+void LogTooComplex(const LogWriter& log, int programNumber, int taskNumber);
+int LogNewControlName(const LogWriter& log, int form, const std::string& variable,
                       const std::string& newName);
-int LogChangedControlName(ConversionRun& run, int form, const std::string& variable,
+int LogChangedControlName(const LogWriter& log, int form, const std::string& variable,
                           const std::string& oldName, const std::string& newName);
-void LogLevelFunctionChanged(ConversionRun& run, int expressionNumber,
+void LogLevelFunctionChanged(const LogWriter& log, int expressionNumber,
                              const std::string& expressionText);
-void LogUnreachableOperationRemoved(ConversionRun& run, int operationNumber,
+void LogUnreachableOperationRemoved(const LogWriter& log, int operationNumber,
                                     std::string_view elementName);
-void LogGlobalZoomEventCreated(ConversionRun& run, int eventNumber);
-void LogNonExecutedOperationRemoved(ConversionRun& run, int operationNumber,
+void LogGlobalZoomEventCreated(const LogWriter& log, int eventNumber);
+void LogNonExecutedOperationRemoved(const LogWriter& log, int operationNumber,
                                     std::string_view elementName);
-void LogNewHandler(ConversionRun& run, std::string_view level, std::string_view type,
+void LogNewHandler(const LogWriter& log, std::string_view level, std::string_view type,
                    const std::string& target, xml::Node handlerNode);
-void LogOperationRemoved(ConversionRun& run, int operationNumber, std::string_view elementName);
-void LogOperationMovedToRecordPrefix(ConversionRun& run, int operationNumber,
+void LogOperationRemoved(const LogWriter& log, int operationNumber, std::string_view elementName);
+void LogOperationMovedToRecordPrefix(const LogWriter& log, int operationNumber,
                                      std::string_view elementName);
-void LogOperationMovedToControlPrefix(ConversionRun& run, int operationNumber,
+void LogOperationMovedToControlPrefix(const LogWriter& log, int operationNumber,
                                       std::string_view elementName);
-void LogOperationMovedToControlSuffix(ConversionRun& run, int operationNumber,
+void LogOperationMovedToControlSuffix(const LogWriter& log, int operationNumber,
                                       std::string_view elementName);
-void LogOperationsMovedForEmptyForm(ConversionRun& run, std::string_view targetLetter);
-void LogEmptyLogicUnitRemoved(ConversionRun& run, xml::Node logicUnit);
-void LogVariableOnSeveralForms(ConversionRun& run, const std::string& variableCode,
+void LogOperationsMovedForEmptyForm(const LogWriter& log, std::string_view targetLetter);
+void LogEmptyLogicUnitRemoved(const LogWriter& log, xml::Node logicUnit);
+void LogVariableOnSeveralForms(const LogWriter& log, const std::string& variableCode,
                                const std::string& variable);
-int LogSelectProgramKept(ConversionRun& run, int form, const std::string& variable,
+int LogSelectProgramKept(const LogWriter& log, int form, const std::string& variable,
                          const std::string& controlName);
-int LogSelectProgramRemoved(ConversionRun& run, int form, const std::string& variable,
+int LogSelectProgramRemoved(const LogWriter& log, int form, const std::string& variable,
                             const std::string& controlName);
-int LogDuplicateControlName(ConversionRun& run, int form, const std::string& variable,
+int LogDuplicateControlName(const LogWriter& log, int form, const std::string& variable,
                             const std::string& controlName);
-int LogNewGenericControlName(ConversionRun& run, int form, const std::string& variable,
+int LogNewGenericControlName(const LogWriter& log, int form, const std::string& variable,
                              const std::string& newName);
 
 // Withdraws (code 999) the "New Handler created" entries of that task and handler.
-void WithdrawNewHandlerEntry(ConversionRun& run, int programNumber, int taskNumber,
+void WithdrawNewHandlerEntry(const LogWriter& log, int programNumber, int taskNumber,
                              xml::Node handlerNode);
-// Withdraws the entry at `index` of run.ConversionLog, if there is one.
-void WithdrawLogEntry(ConversionRun& run, int index);
+// Withdraws the entry at `index` of the writer's entries, if there is one.
+void WithdrawLogEntry(const LogWriter& log, int index);
 
 std::string GetTaskDisplayNumber(const Repository& repo, int programNumber, int taskNumber);
 std::string GetOperationDisplayName(std::string_view elementName);

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "xml/text.h"
+#include "base/text.h"
 
 namespace tavelin {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/text.h"
 #include "project/folders.h"
 #include "xml/document.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

@@ -4,9 +4,9 @@
 #include <limits>
 #include <system_error>
 
+#include "base/text.h"
 #include "project/destination_project.h"
 #include "xml/document.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "conversion/driver.h"
 #include "conversion/run.h"
+#include "pipeline/driver.h"
 
 namespace tavelin {
 

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/text.h"
 #include "project/destination_project.h"
 #include "project/folders.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "conversion/driver.h"
 #include "conversion/run.h"
+#include "pipeline/driver.h"
 #include "project/project_descriptor.h"
 #include "shell/settings_store.h"
 

@@ -1,7 +1,7 @@
 #include "refinements/blank_remarks_in_handlers.h"
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

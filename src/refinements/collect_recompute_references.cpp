@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "base/text.h"
 #include "conversion/conditions.h"
 #include "conversion/handlers.h"
 #include "conversion/task_logic.h"
 #include "refinements/else_blocks_to_if_blocks.h"
 #include "refinements/record_main_lines.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -315,7 +315,7 @@ void removeBlockLines(TaskContext& task, const std::vector<xml::Node>& lines,
                       const IfBlock& block) {
   for (int index : {block.end, block.begin}) {
     xml::Node line = lines[index];
-    LogUnreachableOperationRemoved(task.run, line.OperationNumber(), OperationKind(line));
+    LogUnreachableOperationRemoved(task.run.Log(), line.OperationNumber(), OperationKind(line));
     line.Delete();
   }
   task.run.ProgramChanged = true;

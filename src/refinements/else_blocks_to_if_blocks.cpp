@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
 #include "refinements/record_main_lines.h"
 #include "repository/lookups.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

@@ -1,8 +1,8 @@
 #include "refinements/empty_forms.h"
 
+#include "base/text.h"
 #include "conversion/handlers.h"
 #include "conversion/task_logic.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -74,7 +74,7 @@ void MoveOperationsOfEmptyForms(ConversionRun& run, TaskWorkItem& item) {
 
   xml::Node unit =
       FindOrCreateHandler(run, item.TaskLogic, target->level, target->type, target->reuse, "");
-  LogOperationsMovedForEmptyForm(run, target->logLetter);
+  LogOperationsMovedForEmptyForm(run.Log(), target->logLetter);
   xml::Node targetLines = GetOrCreateLogicLines(unit);
   if (!targetLines) return;
   appendWhyRemark(targetLines);

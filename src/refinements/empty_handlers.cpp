@@ -32,7 +32,7 @@ void DeleteEmptyHandlers(ConversionRun& run, TaskWorkItem& item) {
                                        run.CurrentTaskNumber, unit);
         unit.Delete();
       } else if (run.Settings.DeleteEmptyHandlers) {
-        LogEmptyLogicUnitRemoved(run, unit);
+        LogEmptyLogicUnitRemoved(run.Log(), unit);
         unit.Delete();
       }
     }

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "conversion/conditions.h"
 #include "conversion/task_logic.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

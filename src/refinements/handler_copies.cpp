@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "conversion/handlers.h"
 #include "conversion/task_logic.h"
 #include "refinements/logic_units.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

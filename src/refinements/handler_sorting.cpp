@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
 #include "refinements/logic_units.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

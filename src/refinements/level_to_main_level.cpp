@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "xml/text.h"
+#include "base/text.h"
 
 namespace tavelin {
 
@@ -77,7 +77,7 @@ void rewriteExpression(ConversionRun& run, xml::Node expressionSyntax, int expre
   const std::string newText = ReplaceLevelComparisons(oldText);
   expressionSyntax.SetAttribute("val", newText);
   if (newText == oldText) return;
-  LogLevelFunctionChanged(run, expressionNumber, oldText);
+  LogLevelFunctionChanged(run.Log(), expressionNumber, oldText);
   run.ProgramChanged = true;
 }
 

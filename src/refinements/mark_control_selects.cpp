@@ -1,7 +1,7 @@
 #include "refinements/mark_control_selects.h"
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

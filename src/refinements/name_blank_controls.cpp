@@ -5,10 +5,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
 #include "log/log_entries.h"
 #include "refinements/task_forms.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -62,8 +62,8 @@ void fixControl(ConversionRun& run, TaskWorkItem& item, TDisplay_Item& control,
   control.ControlName = name;
   writeControlName(control.ControlNode, name);
   const int entry = variable.IsComponentColumn
-                        ? LogNewGenericControlName(run, control.FormsNo, variable.Name, name)
-                        : LogNewControlName(run, control.FormsNo, variable.Name, name);
+                        ? LogNewGenericControlName(run.Log(), control.FormsNo, variable.Name, name)
+                        : LogNewControlName(run.Log(), control.FormsNo, variable.Name, name);
   run.ControlNames.FixedControlNames.push_back(
       {item.ProgramNo, item.TaskNo, item.TaskLogic, control.ControlNode, name, entry});
   run.ProgramChanged = true;

@@ -90,7 +90,7 @@ bool deleteMarkedLines(ConversionRun& run, UnitLines& lines, const std::vector<c
     xml::Node line = lines.Nodes[i];
     if (!marked[i] && !(firstSweep && line.Mark() == kDeleteMark)) continue;
     if (IsBlockLine(lines.Kinds[i]) && line.OperationNumber() > 0)
-      LogOperationRemoved(run, line.OperationNumber(), kBlock);
+      LogOperationRemoved(run.Log(), line.OperationNumber(), kBlock);
     line.Delete();
     lines.Nodes[i] = xml::Node();
     deleted = true;

@@ -5,7 +5,7 @@
 namespace tavelin {
 
 void ClearRecordMain(ConversionRun& run, TaskWorkItem& item) {
-  run.MovedOperations.Keep(run.ItemIndex(item));
+  run.MovedOperations.Keep(run.CurrentItem);
   xml::Node lines = GetRecordMainLogicLines(item.TaskLogic);
   xml::Node line = lines.LastChild();
   while (line) {

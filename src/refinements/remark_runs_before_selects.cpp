@@ -1,8 +1,8 @@
 #include "refinements/remark_runs_before_selects.h"
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
 #include "refinements/record_main_lines.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "base/text.h"
 #include "conversion/conditions.h"
 #include "conversion/task_logic.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -85,7 +85,7 @@ struct ClassifiedLines {
 };
 
 void logRemoved(const TaskContext& task, xml::Node line) {
-  LogNonExecutedOperationRemoved(task.run, line.OperationNumber(), OperationKind(line));
+  LogNonExecutedOperationRemoved(task.run.Log(), line.OperationNumber(), OperationKind(line));
 }
 
 // A control shown inside a block that never runs is never entered either: it takes the

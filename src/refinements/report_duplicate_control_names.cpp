@@ -4,9 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text.h"
 #include "log/log_entries.h"
 #include "refinements/task_forms.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -23,7 +23,8 @@ void ReportDuplicateControlNames(ConversionRun& run, TaskWorkItem& item) {
       for (std::size_t other : controlsByName[control.ControlName]) {
         const TDisplay_Item& duplicate = repo.Display_Items[other];
         if (duplicate.ControlNo == control.ControlNo) continue;
-        LogDuplicateControlName(run, duplicate.FormsNo, duplicate.ControlData, control.ControlName);
+        LogDuplicateControlName(run.Log(), duplicate.FormsNo, duplicate.ControlData,
+                                control.ControlName);
         break;
       }
     }

@@ -18,7 +18,7 @@ void ReportVariablesOnSeveralForms(ConversionRun& run, TaskWorkItem& item) {
     for (const FormOfTask& form : forms)
       if (FirstControlOfVariable(run, item.ProgramNo, item.TaskNo, form, variable.VarLetter) >= 0)
         ++formsShowingIt;
-    if (formsShowingIt > 1) LogVariableOnSeveralForms(run, variable.VarLetter, variable.Name);
+    if (formsShowingIt > 1) LogVariableOnSeveralForms(run.Log(), variable.VarLetter, variable.Name);
   }
 }
 

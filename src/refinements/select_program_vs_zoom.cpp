@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
 #include "log/log_entries.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -89,11 +89,11 @@ void settle(ConversionRun& run, const MatchedControl& matched, bool conditional,
             const std::string& controlName) {
   const int form = matched.Control->FormsNo;
   if (conditional) {
-    LogSelectProgramKept(run, form, matched.VariableName, controlName);
+    LogSelectProgramKept(run.Log(), form, matched.VariableName, controlName);
     return;
   }
   emptySelectProgram(matched.Control->ControlNode);
-  LogSelectProgramRemoved(run, form, matched.VariableName, controlName);
+  LogSelectProgramRemoved(run.Log(), form, matched.VariableName, controlName);
 }
 
 void settleHandler(ConversionRun& run, const TaskWorkItem& item, xml::Node handler) {

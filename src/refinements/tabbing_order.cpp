@@ -1,6 +1,6 @@
 #include "refinements/tabbing_order.h"
 
-#include "xml/text.h"
+#include "base/text.h"
 
 namespace tavelin {
 

@@ -1,7 +1,7 @@
 #include "refinements/task_forms.h"
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

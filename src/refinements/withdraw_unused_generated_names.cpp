@@ -3,9 +3,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "base/text.h"
 #include "conversion/task_logic.h"
 #include "log/log_entries.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
@@ -22,7 +22,7 @@ std::unordered_set<std::string> handlerNames(xml::Node taskLogic) {
 void withdrawName(ConversionRun& run, const TFixedControlName& fixed) {
   xml::Node properties = fixed.Control.FirstChildByName("PropertyList");
   if (xml::Node name = properties.FirstChildByName("ControlName")) name.RemoveAttribute(kVal);
-  WithdrawLogEntry(run, fixed.LogEntry);
+  WithdrawLogEntry(run.Log(), fixed.LogEntry);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Reads DataSources.xml: every data source and its columns with their kept properties.
 #include <array>
 
-#include "conversion/run.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
+#include "repository/reading_context.h"
 
 namespace tavelin {
 
@@ -19,7 +19,8 @@ constexpr std::array<std::string_view, 7> kDisplayProperties = {
     "Browser",    "BrowserTable",    "TextBased"};
 class DataSourcesReader {
  public:
-  explicit DataSourcesReader(ConversionRun& run) : run_(run), repo_(run.Repo) {}
+  explicit DataSourcesReader(const ReadingContext& context)
+      : context_(context), repo_(context.Repo) {}
 
   void readDataSource(xml::Node dataObject, int tableIdx) {
     tableIdx_ = reading::Word(tableIdx);
@@ -49,7 +50,7 @@ class DataSourcesReader {
   void readColumnProperty(xml::Node p) {
     std::string_view name = p.Name();
     if (name == "Model") {
-      reading::ModelRef model = reading::ReadModelReference(run_, p);
+      reading::ModelRef model = reading::ReadModelReference(context_, p);
       repo_.Table_Fields.back().ModelIdx = model.ModelIdx;
       repo_.Table_Fields.back().ModelComp = model.ModelComp;
     } else if (reading::IsOneOf(name, kReferenceProperties)) {
@@ -65,7 +66,7 @@ class DataSourcesReader {
         {tableIdx_, fieldPos_, std::string(name), std::string(value)});
   }
 
-  ConversionRun& run_;
+  const ReadingContext& context_;
   Repository& repo_;
   uint16_t tableIdx_ = 0;
   uint16_t fieldPos_ = 1;
@@ -73,14 +74,14 @@ class DataSourcesReader {
 
 }  // namespace
 
-void ReadDataSources(ConversionRun& run, xml::Node dataSourceList) {
-  Repository& repo = run.Repo;
+void ReadDataSources(const ReadingContext& context, xml::Node dataSourceList) {
+  Repository& repo = context.Repo;
   repo.InitTables();
-  DataSourcesReader reader(run);
+  DataSourcesReader reader(context);
   int tableIdx = 1;
   for (xml::Node child = dataSourceList.FirstChild(); child; child = child.NextSibling()) {
     if (child.Name() != "DataObject") continue;
-    if (tableIdx % kDataSourcesPerMessagePump == 0 && run.RunAborted) break;
+    if (tableIdx % kDataSourcesPerMessagePump == 0 && context.RunAborted) break;
     reader.readDataSource(child, tableIdx);
     ++tableIdx;
   }

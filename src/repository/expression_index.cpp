@@ -1,8 +1,8 @@
 // Counts, per expression of each task, the references to it made by the program as read.
 #include "repository/expression_index.h"
 
-#include "conversion/run.h"
-#include "xml/text.h"
+#include "base/text.h"
+#include "repository/reading_context.h"
 
 namespace tavelin {
 
@@ -191,12 +191,12 @@ std::vector<int> ParseExpCalc(std::string_view expressionText) {
   return numbers;
 }
 
-void BuildExpressionIndex(ConversionRun& run) {
-  if (run.ExportMode) {
-    run.Repo.Expression_Usages.clear();
+void BuildExpressionIndex(const ReadingContext& context) {
+  if (context.ExportMode) {
+    context.Repo.Expression_Usages.clear();
     return;
   }
-  IndexBuilder(run.Repo).build();
+  IndexBuilder(context.Repo).build();
 }
 
 }  // namespace tavelin

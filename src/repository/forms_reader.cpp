@@ -3,9 +3,9 @@
 // the Control element itself, which the passes change in place.
 #include <array>
 
-#include "conversion/run.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
+#include "repository/reading_context.h"
 
 namespace tavelin {
 
@@ -48,7 +48,8 @@ std::string settingValue(std::string_view v, std::string_view e) {
 
 class FormsReader {
  public:
-  explicit FormsReader(ConversionRun& run) : run_(run), repo_(run.Repo), state_(run.Repo.Reading) {}
+  explicit FormsReader(const ReadingContext& context)
+      : context_(context), repo_(context.Repo), state_(context.Repo.Reading) {}
 
   void readTaskForms(xml::Node taskForms) {
     formsNo_ = reading::Word(++state_.Task.FormsNo);
@@ -86,7 +87,7 @@ class FormsReader {
     } else if (name == "Data") {
       item.ControlData = reading::Text(controlData(p, e), kExpressionRefWidth);
     } else if (name == "Model") {
-      reading::ModelRef model = reading::ReadModelReference(run_, p);
+      reading::ModelRef model = reading::ReadModelReference(context_, p);
       item.ModelIdx = model.ModelIdx;
       item.ModelComp = model.ModelComp;
     } else if (name == "Modifiable") {
@@ -134,7 +135,7 @@ class FormsReader {
   uint16_t key() const { return reading::ProgramKey(repo_); }
   uint16_t taskKey() const { return reading::TaskKey(repo_); }
 
-  ConversionRun& run_;
+  const ReadingContext& context_;
   Repository& repo_;
   TaskReaderState& state_;
   uint16_t formsNo_ = 0;
@@ -142,8 +143,8 @@ class FormsReader {
 
 }  // namespace
 
-void ReadTaskForms(ConversionRun& run, xml::Node taskForms) {
-  FormsReader(run).readTaskForms(taskForms);
+void ReadTaskForms(const ReadingContext& context, xml::Node taskForms) {
+  FormsReader(context).readTaskForms(taskForms);
 }
 
 }  // namespace tavelin

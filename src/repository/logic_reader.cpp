@@ -5,9 +5,9 @@
 #include <climits>
 #include <utility>
 
-#include "conversion/run.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
+#include "repository/reading_context.h"
 
 namespace tavelin {
 
@@ -29,7 +29,8 @@ enum class LineMode {
 
 class LogicReader {
  public:
-  explicit LogicReader(ConversionRun& run) : run_(run), repo_(run.Repo), state_(run.Repo.Reading) {}
+  explicit LogicReader(const ReadingContext& context)
+      : context_(context), repo_(context.Repo), state_(context.Repo.Reading) {}
 
   void readTaskLogic(xml::Node taskLogic) {
     for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling())
@@ -196,8 +197,8 @@ class LogicReader {
     TOperation_Select row;
     row.ProgramNo = key();
     row.TaskNo = taskKey();
-    row.VarLetter = run_.ExportMode ? reading::Text(select.Attribute("Name"), kVarLetterWidth)
-                                    : ColumnLetters(count);
+    row.VarLetter = context_.ExportMode ? reading::Text(select.Attribute("Name"), kVarLetterWidth)
+                                        : ColumnLetters(count);
     row.FieldID = ParseWord(select.Attribute("FieldID"));
     const auto [column, assign, type, conditionChild, locate, range] =
         reading::FirstChildrenByName(select, kSelectParts);
@@ -225,9 +226,9 @@ class LogicReader {
     xml::Node db = link.FirstChildByName("DB");
     if (!db) return;
     int comp = ParseInt32(db.Attribute("comp"));
-    int component = Repository::ComponentNumber(comp, run_.ExportMode);
-    uint16_t tableIdx =
-        repo_.TableIdxFromReference(ParseInt32(db.Attribute("obj")), component, run_.ExportMode);
+    int component = Repository::ComponentNumber(comp, context_.ExportMode);
+    uint16_t tableIdx = repo_.TableIdxFromReference(ParseInt32(db.Attribute("obj")), component,
+                                                    context_.ExportMode);
     state_.Task.CurrentDataSource = {tableIdx, comp};
   }
 
@@ -246,7 +247,7 @@ class LogicReader {
   uint16_t key() const { return reading::ProgramKey(repo_); }
   uint16_t taskKey() const { return reading::TaskKey(repo_); }
 
-  ConversionRun& run_;
+  const ReadingContext& context_;
   Repository& repo_;
   TaskReaderState& state_;
   int lineCounter_ = 0;
@@ -256,8 +257,8 @@ class LogicReader {
 
 }  // namespace
 
-void ReadTaskLogic(ConversionRun& run, xml::Node taskLogic) {
-  LogicReader(run).readTaskLogic(taskLogic);
+void ReadTaskLogic(const ReadingContext& context, xml::Node taskLogic) {
+  LogicReader(context).readTaskLogic(taskLogic);
 }
 
 }  // namespace tavelin

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "repository/tables.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

@@ -1,10 +1,10 @@
 // Reads Models.xml: every model, its properties and their sub-properties.
 #include <array>
 
-#include "conversion/run.h"
 #include "repository/lookups.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
+#include "repository/reading_context.h"
 
 namespace tavelin {
 
@@ -82,12 +82,12 @@ class ModelsReader {
 
 }  // namespace
 
-void ReadModels(ConversionRun& run, xml::Node modelsList) {
-  Repository& repo = run.Repo;
+void ReadModels(const ReadingContext& context, xml::Node modelsList) {
+  Repository& repo = context.Repo;
   ModelsReader reader(repo);
   int modelIdx = 1;
   for (xml::Node model = modelsList.FirstChild(); model; model = model.NextSibling()) {
-    if (modelIdx % kModelsPerMessagePump == 0 && run.RunAborted) break;
+    if (modelIdx % kModelsPerMessagePump == 0 && context.RunAborted) break;
     reader.readModel(model, modelIdx);
     ++modelIdx;
   }

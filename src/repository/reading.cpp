@@ -1,13 +1,14 @@
 #include "repository/reading.h"
 
-#include "conversion/run.h"
+#include "repository/reading_context.h"
 
 namespace tavelin::reading {
 
-ModelRef ReadModelReference(const ConversionRun& run, xml::Node model) {
-  int component = Repository::ComponentNumber(ParseInt32(model.Attribute("comp")), run.ExportMode);
-  uint16_t modelIdx =
-      run.Repo.ModelIdxFromReference(ParseInt32(model.Attribute("obj")), component, run.ExportMode);
+ModelRef ReadModelReference(const ReadingContext& context, xml::Node model) {
+  int component =
+      Repository::ComponentNumber(ParseInt32(model.Attribute("comp")), context.ExportMode);
+  uint16_t modelIdx = context.Repo.ModelIdxFromReference(ParseInt32(model.Attribute("obj")),
+                                                         component, context.ExportMode);
   return {modelIdx, Word(component)};
 }
 

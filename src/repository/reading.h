@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
 #include "repository/tables.h"
 #include "xml/document.h"
-#include "xml/text.h"
 
 namespace tavelin {
 
-struct ConversionRun;
+struct ReadingContext;
 
 namespace reading {
 
@@ -81,7 +81,7 @@ struct ModelRef {
   uint16_t ModelIdx = 0;
   uint16_t ModelComp = 0;
 };
-ModelRef ReadModelReference(const ConversionRun& run, xml::Node model);
+ModelRef ReadModelReference(const ReadingContext& context, xml::Node model);
 
 // The only column and variable properties the lookups answer for.
 inline constexpr std::array<std::string_view, 6> kKeptColumnProperties = {

@@ -2,9 +2,9 @@
 // hands each part of a task to its reader.
 #include <stdexcept>
 
-#include "conversion/run.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
+#include "repository/reading_context.h"
 
 namespace tavelin {
 
@@ -27,7 +27,8 @@ bool isUnboundedOnMainTask(std::string_view name) {
 
 class TaskReader {
  public:
-  explicit TaskReader(ConversionRun& run) : run_(run), repo_(run.Repo), state_(run.Repo.Reading) {}
+  explicit TaskReader(const ReadingContext& context)
+      : context_(context), repo_(context.Repo), state_(context.Repo.Reading) {}
 
   void readTask(xml::Node task) {
     // A sub-task's reading must not leak into its parent's elements that follow it.
@@ -39,7 +40,7 @@ class TaskReader {
     state_.Task.TaskNo = state_.TaskNo;
     const bool isSubTask = state_.TaskNo > 0;
     reserveEntry(isSubTask);
-    run_.TaskWorkList.push_back(
+    context_.TaskWorkList.push_back(
         {state_.ProgramNo, state_.TaskNo, task.FirstChildByName("TaskLogic")});
     if (isSubTask)
       enterSubTaskLevel(parentLevel);
@@ -99,15 +100,15 @@ class TaskReader {
     if (name == "Header")
       readTaskHeader(child, isSubTask);
     else if (name == "Resource")
-      ReadResource(run_, child);
+      ReadResource(context_, child);
     else if (name == "Information")
       readTaskInformation(child, isSubTask);
     else if (name == "SQL_FORM")
       readSqlForm(child);
     else if (name == "TaskLogic")
-      ReadTaskLogic(run_, child);
+      ReadTaskLogic(context_, child);
     else if (name == "TaskForms")
-      ReadTaskForms(run_, child);
+      ReadTaskForms(context_, child);
     else if (name == "Expressions")
       readExpressions(child);
     else if (name == "Task")
@@ -203,9 +204,10 @@ class TaskReader {
   }
 
   void readMainDataSource(xml::Node db) {
-    int component = Repository::ComponentNumber(ParseInt32(db.Attribute("comp")), run_.ExportMode);
-    uint16_t tableIdx =
-        repo_.TableIdxFromReference(ParseInt32(db.Attribute("obj")), component, run_.ExportMode);
+    int component =
+        Repository::ComponentNumber(ParseInt32(db.Attribute("comp")), context_.ExportMode);
+    uint16_t tableIdx = repo_.TableIdxFromReference(ParseInt32(db.Attribute("obj")), component,
+                                                    context_.ExportMode);
     state_.Task.MainDataSource = {tableIdx, component};
     state_.Task.CurrentDataSource = state_.Task.MainDataSource;
   }
@@ -235,25 +237,25 @@ class TaskReader {
     }
   }
 
-  ConversionRun& run_;
+  const ReadingContext& context_;
   Repository& repo_;
   TaskReaderState& state_;
 };
 
 }  // namespace
 
-void ReadTask(ConversionRun& run, xml::Node taskElement) {
+void ReadTask(const ReadingContext& context, xml::Node taskElement) {
   if (!taskElement) return;
-  TaskReader(run).readTask(taskElement);
+  TaskReader(context).readTask(taskElement);
 }
 
-void ReadProgramElement(ConversionRun& run, xml::Node programsElement) {
+void ReadProgramElement(const ReadingContext& context, xml::Node programsElement) {
   for (xml::Node child = programsElement.FirstChild(); child; child = child.NextSibling()) {
     if (child.Name() == "Task") {
-      run.Repo.Reading.TaskNo = -1;
-      ReadTask(run, child);
+      context.Repo.Reading.TaskNo = -1;
+      ReadTask(context, child);
     }
-    run.Repo.Reading.ProgramNo += 1;
+    context.Repo.Reading.ProgramNo += 1;
   }
 }
 

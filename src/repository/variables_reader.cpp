@@ -1,9 +1,9 @@
 // Reads a task's Resource: its variables with their kept properties, and its I/O files.
 #include <array>
 
-#include "conversion/run.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
+#include "repository/reading_context.h"
 
 namespace tavelin {
 
@@ -17,7 +17,8 @@ constexpr std::array<std::string_view, 8> kIgnoredProperties = {
     "GuiOutputTable", "Browser",    "BrowserTable",    "TextBased"};
 class VariablesReader {
  public:
-  explicit VariablesReader(ConversionRun& run) : run_(run), repo_(run.Repo) {}
+  explicit VariablesReader(const ReadingContext& context)
+      : context_(context), repo_(context.Repo) {}
 
   void readResource(xml::Node resource) {
     varNo_ = 1;
@@ -51,7 +52,7 @@ class VariablesReader {
   void readVariableProperty(xml::Node p) {
     std::string_view name = p.Name();
     if (name == "Model") {
-      reading::ModelRef model = reading::ReadModelReference(run_, p);
+      reading::ModelRef model = reading::ReadModelReference(context_, p);
       repo_.Virtual_Fields.back().ModelIdx = model.ModelIdx;
       repo_.Virtual_Fields.back().ModelComp = model.ModelComp;
     } else if (reading::IsOneOf(name, kReferenceProperties)) {
@@ -92,7 +93,7 @@ class VariablesReader {
     repo_.IOFiles.push_back(std::move(file));
   }
 
-  ConversionRun& run_;
+  const ReadingContext& context_;
   Repository& repo_;
   int varNo_ = 1;
   int propNo_ = 1;
@@ -100,8 +101,8 @@ class VariablesReader {
 
 }  // namespace
 
-void ReadResource(ConversionRun& run, xml::Node resource) {
-  VariablesReader(run).readResource(resource);
+void ReadResource(const ReadingContext& context, xml::Node resource) {
+  VariablesReader(context).readResource(resource);
 }
 
 }  // namespace tavelin

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/text.h"
 #include "xml/document.h"
-#include "xml/text.h"
 
 namespace tavelin {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "xml/text.h"
+#include "base/text.h"
 
 namespace tavelin {
 

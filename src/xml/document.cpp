@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "xml/node_layout.h"
-#include "xml/text.h"
 #include "xml/text_pool.h"
 
 namespace tavelin::xml {

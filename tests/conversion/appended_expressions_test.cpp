@@ -2,10 +2,10 @@
 // and its position as number, also when another writer appended expressions in between.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "conversion/conditions.h"
 #include "conversion/task_logic.h"
 #include "support/read_program.h"
-#include "xml/text.h"
 
 namespace tavelin {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "conversion/convertibility_check.h"
-#include "conversion/pass_table.h"
+#include "pipeline/pass_table.h"
 #include "support/task_fixture.h"
 #include "support/well_formed.h"
 
@@ -165,10 +165,12 @@ const LoopCase kCases[] = {
          End("e2") + End("end") + Select(3),
      "", testing::Expression(1, "A>0"), false, false},
     {"ZoomIfHoldingALoop",
-     Select(1) + Op("x", "F") + Select(2) +
-         testing::If("zoom", "C", "Z") + Loop("l", "C") + Op("z", "C") + End("e") +
-         End("zend") + Select(3),
-     "", "", false, false,
+     Select(1) + Op("x", "F") + Select(2) + testing::If("zoom", "C", "Z") + Loop("l", "C") +
+         Op("z", "C") + End("e") + End("zend") + Select(3),
+     "",
+     "",
+     false,
+     false,
      {{"H/U/ctlC", {"l", "z", "e"}}}},
     {"NeverTrueIfHoldingALoop",
      Select(1) + ifBlock("if", "C", "<Condition val='N'/>") + Loop("l", "C") + Op("u", "C") +

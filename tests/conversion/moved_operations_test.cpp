@@ -59,6 +59,7 @@ Outcome convert(const std::string& recordMain, const Rules& rules, bool move, bo
   MarkControlSelects(run, item);
   NameBlankControls(run, item);
   run.MovedOperations.Enable(move);
+  run.CurrentItem = 0;  // as the pass runner says of the first item of its list
   RecordMainConversionPass(run, item);
   Outcome outcome;
   outcome.hollowRecordMainLines = hollowLines(GetRecordMainLogicLines(item.TaskLogic));
@@ -124,6 +125,7 @@ struct MovedTask {
     MarkControlSelects(f.run, item);
     NameBlankControls(f.run, item);
     f.run.MovedOperations.Enable(true);
+    f.run.CurrentItem = 0;
     RecordMainConversionPass(f.run, item);
     lines = GetRecordMainLogicLines(item.TaskLogic);
   }
@@ -150,7 +152,8 @@ TEST(MovedOperations, CleanUpKeepsTheMovesOfItsTaskAndPutsBackThoseOfTasksItPass
   }
 }
 
-// Only an item of the passes' own list is sure to reach the clean-up; another one is copied.
+// Only an item of the passes' own list is sure to reach the clean-up; one the pass runner
+// did not hand out is copied.
 TEST(MovedOperations, ItemOutsideThePassListIsCopied) {
   testing::TaskFixture f;
   TaskShape shape;

@@ -198,10 +198,10 @@ struct ControlLookups : ::testing::Test {
     run.Repo.StartRun();
     auto models = xml::Document::Parse(
         "<Models><Model id='30'><P><ControlName val='fromModel'/></P></Model></Models>");
-    ReadModels(run, models->Root());
+    ReadModels(run.ReaderContext(), models->Root());
     doc = xml::Document::Parse(kProgram);
     run.Repo.InitPrograms();
-    ReadProgramElement(run, doc->Root().FirstChild().FirstChild());
+    ReadProgramElement(run.ReaderContext(), doc->Root().FirstChild().FirstChild());
     run.Repo.SetProgramArrays();
   }
 };

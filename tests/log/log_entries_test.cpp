@@ -50,10 +50,10 @@ TEST(LogEntries, DottedTaskNumbers) {
 TEST(LogEntries, EntriesOfOneTaskShareItsTexts) {
   ConversionRun run = runWithTasks();
   xml::Node none;
-  LogNewHandler(run, "C", "V", "ctlA", none);
-  LogNewHandler(run, "C", "V", "ctlB", none);
+  LogNewHandler(run.Log(), "C", "V", "ctlA", none);
+  LogNewHandler(run.Log(), "C", "V", "ctlB", none);
   run.CurrentTaskNumber = 3;
-  LogOperationRemoved(run, 4, "Update");
+  LogOperationRemoved(run.Log(), 4, "Update");
   const LogEntryList& log = run.ConversionLog;
   ASSERT_EQ(log.size(), 3u);
   EXPECT_TRUE(log[1].TaskName.SharesTextWith(log[0].TaskName));
@@ -77,21 +77,21 @@ TEST(LogEntries, ParentCycleDoesNotHang) {
 TEST(LogEntries, DetailTextsAndFields) {
   ConversionRun run = runWithTasks();
   xml::Node none;
-  LogNewControlName(run, 2, "Name", "ctlName");
-  LogChangedControlName(run, 1, "B", "old", "new");
-  LogLevelFunctionChanged(run, 4, "Level(1)='RM'");
-  LogUnreachableOperationRemoved(run, 12, "Update");
-  LogNonExecutedOperationRemoved(run, 3, "STP");
-  LogNewHandler(run, "C", "S", "ctlA", none);
-  LogNewHandler(run, "T", "P", "", none);
-  LogNewHandler(run, "H", "U", "", none);
-  LogOperationMovedToControlPrefix(run, 5, "CallTask");
-  LogOperationsMovedForEmptyForm(run, "L");
-  LogOperationsMovedForEmptyForm(run, "X");
-  LogVariableOnSeveralForms(run, "C", "Amount");
-  LogSelectProgramKept(run, 1, "A", "ctlA");
-  LogNewGenericControlName(run, 3, "D", "CTRL_001");
-  LogOperationRemoved(run, 9, "select");
+  LogNewControlName(run.Log(), 2, "Name", "ctlName");
+  LogChangedControlName(run.Log(), 1, "B", "old", "new");
+  LogLevelFunctionChanged(run.Log(), 4, "Level(1)='RM'");
+  LogUnreachableOperationRemoved(run.Log(), 12, "Update");
+  LogNonExecutedOperationRemoved(run.Log(), 3, "STP");
+  LogNewHandler(run.Log(), "C", "S", "ctlA", none);
+  LogNewHandler(run.Log(), "T", "P", "", none);
+  LogNewHandler(run.Log(), "H", "U", "", none);
+  LogOperationMovedToControlPrefix(run.Log(), 5, "CallTask");
+  LogOperationsMovedForEmptyForm(run.Log(), "L");
+  LogOperationsMovedForEmptyForm(run.Log(), "X");
+  LogVariableOnSeveralForms(run.Log(), "C", "Amount");
+  LogSelectProgramKept(run.Log(), 1, "A", "ctlA");
+  LogNewGenericControlName(run.Log(), 3, "D", "CTRL_001");
+  LogOperationRemoved(run.Log(), 9, "select");
 
   const std::vector<std::pair<int, std::string>> expected = {
       {3, "   Form #2:  Variable: Name  New name: ctlName"},
@@ -125,9 +125,9 @@ TEST(LogEntries, DetailTextsAndFields) {
 
 TEST(LogEntries, ErrorZoomEventAndTooComplexAreFiledAsTheySay) {
   ConversionRun run = runWithTasks();
-  LogUndefinedError(run, "");
-  LogGlobalZoomEventCreated(run, 4);
-  LogTooComplex(run, 7, 3);
+  LogUndefinedError(run.Log(), "");
+  LogGlobalZoomEventCreated(run.Log(), 4);
+  LogTooComplex(run.Log(), 7, 3);
   const TLogData& error = run.ConversionLog[0];
   EXPECT_EQ(error.ChangeCode, 1);
   EXPECT_EQ(error.TaskDisplayNumber, "7.1.1");
@@ -146,7 +146,7 @@ TEST(LogEntries, EmptyLogicUnitDescriptions) {
       "<LogicUnit><Level val='C'/><Type val='V'/><TXT val='ctlA'/></LogicUnit>"
       "<LogicUnit><Level val='H'/><Type val='U'/><TXT val='  '/></LogicUnit></r>");
   for (xml::Node unit = doc->Root().FirstChild(); unit; unit = unit.NextSibling())
-    LogEmptyLogicUnitRemoved(run, unit);
+    LogEmptyLogicUnitRemoved(run.Log(), unit);
   EXPECT_EQ(run.ConversionLog[0].Details, "   Task Prefix");
   EXPECT_EQ(run.ConversionLog[1].Details, "   Control Verification on ctlA");
   EXPECT_EQ(run.ConversionLog[2].Details, "   Event gZOOM");
@@ -163,12 +163,12 @@ TEST(LogEntries, WithdrawOnlyTheSameTaskCodeAndHandler) {
   ConversionRun run = runWithTasks();
   auto doc = xml::Document::Parse("<r><a/><b/></r>");
   xml::Node a = doc->Root().Child(0), b = doc->Root().Child(1);
-  LogNewHandler(run, "C", "V", "x", a);
-  LogNewHandler(run, "C", "V", "y", b);
+  LogNewHandler(run.Log(), "C", "V", "x", a);
+  LogNewHandler(run.Log(), "C", "V", "y", b);
   run.CurrentTaskNumber = 1;
-  LogNewHandler(run, "C", "V", "x", a);
-  LogOperationRemoved(run, 1, "Update");
-  WithdrawNewHandlerEntry(run, 7, 2, a);
+  LogNewHandler(run.Log(), "C", "V", "x", a);
+  LogOperationRemoved(run.Log(), 1, "Update");
+  WithdrawNewHandlerEntry(run.Log(), 7, 2, a);
   EXPECT_EQ(run.ConversionLog[0].ChangeCode, kWithdrawnChangeCode);
   EXPECT_EQ(run.ConversionLog[1].ChangeCode, 10);
   EXPECT_EQ(run.ConversionLog[2].ChangeCode, 10);

@@ -17,7 +17,7 @@ inline const char* kControlNameModels = R"(<Models>
 
 struct ControlNamesFixture : TaskFixture {
   void LoadWithModels(TaskShape shape) {
-    ReadModels(run, Parse(kControlNameModels));
+    ReadModels(run.ReaderContext(), Parse(kControlNameModels));
     Load(shape);
     MarkControlSelects(run, Item);
   }

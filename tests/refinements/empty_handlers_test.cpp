@@ -24,7 +24,7 @@ TaskFixture taskWithEmptyUnits() {
   for (int generated : {1, 2, 5}) {
     xml::Node unit = fixture.Unit(generated);
     unit.SetMark(kHandlerMark);
-    LogNewHandler(fixture.Run, "C", "V", "x", unit);
+    LogNewHandler(fixture.Run.Log(), "C", "V", "x", unit);
   }
   return fixture;
 }
@@ -42,7 +42,7 @@ TEST(EmptyHandlers, GeneratedEmptyHandlersGoAndTheirEntriesAreWithdrawn) {
     fixture.Run.Settings.DeleteEmptyHandlers = deleteEmpty;
     // An entry of another task for the same handler element stays.
     fixture.Run.CurrentTaskNumber = 4;
-    LogNewHandler(fixture.Run, "C", "V", "x", fixture.Unit(1));
+    LogNewHandler(fixture.Run.Log(), "C", "V", "x", fixture.Unit(1));
     fixture.Run.CurrentTaskNumber = 2;
 
     DeleteEmptyHandlers(fixture.Run, fixture.Item);
@@ -72,8 +72,8 @@ TEST(EmptyHandlers, WithdrawalFollowsTheLogAcrossPrograms) {
   ConversionRun& run = first.Run;
   run.ConversionLog.clear();
   run.CurrentProgramNumber = second.Item.ProgramNo = 4;
-  for (int generated : {1, 2, 5}) LogNewHandler(run, "C", "V", "x", second.Unit(generated));
-  LogNewControlName(run, 1, "v", "n");
+  for (int generated : {1, 2, 5}) LogNewHandler(run.Log(), "C", "V", "x", second.Unit(generated));
+  LogNewControlName(run.Log(), 1, "v", "n");
   DeleteEmptyHandlers(run, second.Item);
 
   std::vector<int> codes;
@@ -90,8 +90,8 @@ TEST(EmptyHandlers, AfterClearTheSameProgramNumberStartsAfresh) {
   ConversionRun& run = first.Run;
   run.ConversionLog.clear();
   run.NewHandlerEntries.Clear();
-  for (int generated : {1, 2, 5}) LogNewHandler(run, "C", "V", "x", again.Unit(generated));
-  LogNewControlName(run, 1, "v", "n");
+  for (int generated : {1, 2, 5}) LogNewHandler(run.Log(), "C", "V", "x", again.Unit(generated));
+  LogNewControlName(run.Log(), 1, "v", "n");
   DeleteEmptyHandlers(run, again.Item);
 
   std::vector<int> codes;

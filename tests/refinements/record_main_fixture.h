@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "conversion/run.h"
 #include "conversion/task_logic.h"
 #include "xml/document.h"
-#include "xml/text.h"
 
 namespace tavelin::test {
 

@@ -34,8 +34,8 @@ const char* kDataSources = R"(<DataObjects>
 struct DataSourcesTest : ::testing::Test {
   ReaderFixture f;
   void SetUp() override {
-    ReadModels(f.run, f.Parse(kModels));
-    ReadDataSources(f.run, f.Parse(kDataSources));
+    ReadModels(f.run.ReaderContext(), f.Parse(kModels));
+    ReadDataSources(f.run.ReaderContext(), f.Parse(kDataSources));
   }
 };
 
@@ -79,7 +79,8 @@ TEST_F(DataSourcesTest, ColumnLookups) {
 }
 
 TEST_F(DataSourcesTest, RereadingStartsAfresh) {
-  ReadDataSources(f.run, f.Parse("<DataObjects><DataObject id='3'/></DataObjects>"));
+  ReadDataSources(f.run.ReaderContext(),
+                  f.Parse("<DataObjects><DataObject id='3'/></DataObjects>"));
   EXPECT_EQ(f.run.Repo.Tables.size(), 2u);
   EXPECT_TRUE(f.run.Repo.Table_Fields.empty());
   EXPECT_EQ(f.run.Repo.myGetTableFieldName(1, 101), "");

@@ -59,7 +59,7 @@ const char* kProgram = R"xml(<Task>
 TEST(ExpressionIndex, CountsEveryKindOfReference) {
   ReaderFixture f;
   f.ReadProgram(kProgram);
-  BuildExpressionIndex(f.run);
+  BuildExpressionIndex(f.run.ReaderContext());
   const Repository& repo = f.run.Repo;
   // Used once each.
   for (int n : {7, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 3, 4, 5})
@@ -76,11 +76,11 @@ TEST(ExpressionIndex, CountsEveryKindOfReference) {
 TEST(ExpressionIndex, RebuildingStartsFromScratchAndExportModeLeavesItEmpty) {
   ReaderFixture f;
   f.ReadProgram(kProgram);
-  BuildExpressionIndex(f.run);
-  BuildExpressionIndex(f.run);
+  BuildExpressionIndex(f.run.ReaderContext());
+  BuildExpressionIndex(f.run.ReaderContext());
   EXPECT_EQ(f.run.Repo.GetExpressionUseCount(1, 0, 2), 2);
   f.run.ExportMode = true;
-  BuildExpressionIndex(f.run);
+  BuildExpressionIndex(f.run.ReaderContext());
   EXPECT_EQ(f.run.Repo.GetExpressionUseCount(1, 0, 2), 0);
   EXPECT_TRUE(f.run.Repo.Expression_Usages.empty());
 }

@@ -56,7 +56,7 @@ const char* kProgram = R"(<Task><Header/>
 struct FormsTest : ::testing::Test {
   ReaderFixture f;
   void SetUp() override {
-    ReadModels(f.run, f.Parse("<Models><M id='8'/></Models>"));
+    ReadModels(f.run.ReaderContext(), f.Parse("<Models><M id='8'/></Models>"));
     f.ReadProgram(kProgram);
   }
   const TDisplay_Item& item(int i) { return f.run.Repo.Display_Items.at(i); }

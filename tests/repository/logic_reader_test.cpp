@@ -143,7 +143,8 @@ TEST(LogicReader, ExportModeTakesTheSelectName) {
 
 TEST(LogicReader, RealSelectsTakeTheDataSourceOfTheirLink) {
   ReaderFixture f;
-  ReadDataSources(f.run, f.Parse("<D><DataObject id='50'/><DataObject id='60'/></D>"));
+  ReadDataSources(f.run.ReaderContext(),
+                  f.Parse("<D><DataObject id='50'/><DataObject id='60'/></D>"));
   const std::string real = "<Select><Type val='R'/><Column val='3'/></Select>";
   f.ReadProgram(R"(<Task><Information><DB obj="50" comp="0"/></Information><TaskLogic>)" +
                 unit("R", "M",

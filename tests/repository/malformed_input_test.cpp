@@ -90,13 +90,13 @@ TEST(MalformedInput, RandomProgramTreesNeverCrash) {
     TreeGenerator generator(seed);
     ReaderFixture f;
     auto models = xml::Document::Parse("<Models>" + generator.task(3) + "</Models>");
-    ReadModels(f.run, models->Root());
+    ReadModels(f.run.ReaderContext(), models->Root());
     auto sources =
         xml::Document::Parse("<D><DataObject>" + generator.task(3) + "</DataObject></D>");
-    ReadDataSources(f.run, sources->Root());
+    ReadDataSources(f.run.ReaderContext(), sources->Root());
     f.run.ExportMode = seed % 5 == 0;
     xml::Node programs = f.ReadProgram(generator.task(6) + generator.task(5));
-    BuildExpressionIndex(f.run);
+    BuildExpressionIndex(f.run.ReaderContext());
     exerciseHelpers(f, programs);
     const Repository& repo = f.run.Repo;
     for (const TaskWorkItem& item : f.run.TaskWorkList) {

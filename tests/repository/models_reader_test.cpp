@@ -27,7 +27,7 @@ const char* kModels = R"(<ModelsRepository><Models>
 
 TEST(ModelsReader, ReadsModelsPropertiesAndSubProperties) {
   ReaderFixture f;
-  ReadModels(f.run, f.Parse(kModels).FirstChild());
+  ReadModels(f.run.ReaderContext(), f.Parse(kModels).FirstChild());
   const Repository& repo = f.run.Repo;
 
   ASSERT_EQ(repo.Models.size(), 4u);  // entry 0 stays empty
@@ -68,7 +68,7 @@ TEST(ModelsReader, ReadsModelsPropertiesAndSubProperties) {
 
 TEST(ModelsReader, ReferencesResolveToTheFirstModelWithTheId) {
   ReaderFixture f;
-  ReadModels(f.run, f.Parse(kModels).FirstChild());
+  ReadModels(f.run.ReaderContext(), f.Parse(kModels).FirstChild());
   const Repository& repo = f.run.Repo;
   EXPECT_EQ(repo.ModelIdxFromReference(10, 0, false), 1);
   EXPECT_EQ(repo.ModelIdxFromReference(20, 0, false), 2);
@@ -80,7 +80,7 @@ TEST(ModelsReader, ReferencesResolveToTheFirstModelWithTheId) {
 
 TEST(ModelsReader, SubPropertyLookupsGoThroughTheOwningProperty) {
   ReaderFixture f;
-  ReadModels(f.run, f.Parse(kModels).FirstChild());
+  ReadModels(f.run.ReaderContext(), f.Parse(kModels).FirstChild());
   const Repository& repo = f.run.Repo;
   EXPECT_EQ(repo.GetSubModelProperty(1, "Style", "Color"), "3");
   EXPECT_EQ(repo.GetSubModelProperty(1, "Style", "Missing"), "");
@@ -90,21 +90,22 @@ TEST(ModelsReader, SubPropertyLookupsGoThroughTheOwningProperty) {
 
 TEST(ModelsReader, EmptyOrMissingListsAndAbortedRunsDoNotFail) {
   ReaderFixture f;
-  ReadModels(f.run, xml::Node());
+  ReadModels(f.run.ReaderContext(), xml::Node());
   EXPECT_EQ(f.run.Repo.Models.size(), 1u);
 
   std::string many = "<Models>";
   for (int i = 1; i <= 250; ++i) many += "<Model id='" + std::to_string(i) + "'/>";
   many += "</Models>";
   f.run.RunAborted = true;  // checked every hundred models
-  ReadModels(f.run, f.Parse(many));
+  ReadModels(f.run.ReaderContext(), f.Parse(many));
   EXPECT_EQ(f.run.Repo.Models.size(), 100u);
   EXPECT_EQ(f.run.Repo.Models[99].ModelId, 99);
 }
 
 TEST(ModelsReader, NonNumericAndOutOfRangeIdsBecomeZero) {
   ReaderFixture f;
-  ReadModels(f.run, f.Parse("<Models><M id='x'/><M id='70000'/><M id='-1'/><M/></Models>"));
+  ReadModels(f.run.ReaderContext(),
+             f.Parse("<Models><M id='x'/><M id='70000'/><M id='-1'/><M/></Models>"));
   for (int i = 1; i <= 4; ++i) EXPECT_EQ(f.run.Repo.Models[i].ModelId, 0) << i;
 }
 

@@ -31,7 +31,7 @@ struct ReaderFixture {
     run.TaskWorkList.clear();
     xml::Node repository = root.FirstChild();
     for (xml::Node child = repository.FirstChild(); child; child = child.NextSibling())
-      ReadProgramElement(run, child);
+      ReadProgramElement(run.ReaderContext(), child);
     run.Repo.SetProgramArrays();
     return repository.FirstChild();
   }

@@ -196,8 +196,8 @@ TEST(TaskReader, MalformedInputDoesNotCrash) {
       <Resource><Columns><Column/></Columns><IO/></Resource><DISPLAY/></Task>)");
   EXPECT_EQ(f.run.Repo.Operation_Selects.size(), 1u);
   EXPECT_EQ(f.run.Repo.Display_Items.size(), 1u);
-  ReadTask(f.run, xml::Node());
-  ReadProgramElement(f.run, xml::Node());
+  ReadTask(f.run.ReaderContext(), xml::Node());
+  ReadProgramElement(f.run.ReaderContext(), xml::Node());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ const char* kProgram = R"(<Task><Resource>
 struct VariablesTest : ::testing::Test {
   ReaderFixture f;
   void SetUp() override {
-    ReadModels(f.run, f.Parse("<Models><M id='8'/></Models>"));
+    ReadModels(f.run.ReaderContext(), f.Parse("<Models><M id='8'/></Models>"));
     f.ReadProgram(kProgram);
   }
 };

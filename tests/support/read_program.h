@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "conversion/program_loading.h"
 #include "conversion/run.h"
+#include "pipeline/program_loading.h"
 #include "xml/document.h"
 
 namespace tavelin::testing {

@@ -131,7 +131,7 @@ struct TaskFixture : ReaderFixture {
 
   void Load(const TaskShape& shape) {
     xml::Node programs = ReadProgram(TaskXml(shape));
-    BuildExpressionIndex(run);
+    BuildExpressionIndex(run.ReaderContext());
     Task = programs.FirstChild();
     Item = run.TaskWorkList.at(0);
     run.CurrentProgramNumber = Item.ProgramNo;

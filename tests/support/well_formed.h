@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "xml/document.h"
-#include "xml/text.h"
 
 namespace tavelin::testing {
 

@@ -1,4 +1,4 @@
-#include "project/file_probe.h"
+#include "base/file_probe.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "conversion/driver.h"
+#include "pipeline/driver.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

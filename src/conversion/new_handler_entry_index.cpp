@@ -1,4 +1,4 @@
-#include "refinements/new_handler_entry_index.h"
+#include "conversion/new_handler_entry_index.h"
 
 namespace tavelin {
 

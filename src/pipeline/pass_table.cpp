@@ -1,4 +1,4 @@
-#include "conversion/pass_table.h"
+#include "pipeline/pass_table.h"
 
 #include "conversion/record_main.h"
 #include "refinements/blank_remarks_in_handlers.h"
@@ -107,22 +107,24 @@ void pump(ConversionRun& run) {
   if (run.Ui) run.Ui->Progress(run.ProgressPosition, -1, run.Repo.Reading.ProgramNo);
 }
 
-// Runs one pass over every work item, or once on the document root.
-void runPass(ConversionRun& run, const PassEntry& pass, xml::Node documentRoot) {
+}  // namespace
+
+void RunConversionPass(ConversionRun& run, const PassEntry& pass, xml::Node documentRoot) {
   if (pass.RunsOnDocumentRoot) {
     pass.OnRoot(run, documentRoot);
     return;
   }
-  for (TaskWorkItem& item : run.TaskWorkList) {
+  for (std::size_t i = 0; i < run.TaskWorkList.size(); ++i) {
+    TaskWorkItem& item = run.TaskWorkList[i];
     if (!item.TaskLogic) continue;
     if (pass.HonoursSkipMark && item.TaskLogic.Mark() == kSkipMark) continue;
     run.CurrentProgramNumber = item.ProgramNo;
     run.CurrentTaskNumber = item.TaskNo;
+    run.CurrentItem = i;
     pass.OnItem(run, item);
   }
+  run.CurrentItem = ConversionRun::kNoItem;
 }
-
-}  // namespace
 
 // The Record Main conversion may move operations into handlers, for the clean-up that follows
 // it to delete their lines. Whatever the clean-up did not reach, an error included, gets its
@@ -133,7 +135,7 @@ void RunConversionPasses(ConversionRun& run, xml::Node documentRoot) {
     pump(run);
     for (const PassEntry& pass : ConversionPasses()) {
       if (pass.RunsWhen && !pass.RunsWhen(run)) continue;
-      runPass(run, pass, documentRoot);
+      RunConversionPass(run, pass, documentRoot);
       pump(run);
     }
   } catch (...) {

@@ -1,4 +1,4 @@
-#include "conversion/program_loading.h"
+#include "pipeline/program_loading.h"
 
 #include "conversion/global_zoom_event.h"
 #include "conversion/record_main.h"
@@ -29,13 +29,14 @@ std::unique_ptr<xml::Document> loadOrReport(ConversionRun& run, const std::files
 
 // Hands the first child of every `repositoryName` child of the root to `read`.
 void readRepositoryFile(ConversionRun& run, const std::filesystem::path& path,
-                        std::string_view repositoryName, void (*read)(ConversionRun&, xml::Node)) {
+                        std::string_view repositoryName,
+                        void (*read)(const ReadingContext&, xml::Node)) {
   if (!std::filesystem::exists(path)) return;
   std::unique_ptr<xml::Document> doc = loadOrReport(run, path);
   if (!doc) return;
   for (xml::Node child = doc->Root().FirstChild(); child; child = child.NextSibling()) {
     if (child.Name() != repositoryName) continue;
-    read(run, child.FirstChild());
+    read(run.ReaderContext(), child.FirstChild());
     pump(run);
   }
 }
@@ -84,8 +85,8 @@ void StartProgram(ConversionRun& run, int programCount) {
 xml::Node ReadProgramElements(ConversionRun& run, xml::Node programsRepository) {
   xml::Node last;
   for (xml::Node child = programsRepository.FirstChild(); child; child = child.NextSibling()) {
-    ReadProgramElement(run, child);
-    BuildExpressionIndex(run);
+    ReadProgramElement(run.ReaderContext(), child);
+    BuildExpressionIndex(run.ReaderContext());
     last = child;
     ++run.ProgressPosition;
     pump(run);
@@ -108,7 +109,7 @@ void readExportTask(ConversionRun& run, xml::Node task) {
   run.Repo.Reading.TaskNo = -1;
   run.Repo.InitPrograms();
   run.TaskWorkList.clear();
-  ReadTask(run, task);
+  ReadTask(run.ReaderContext(), task);
   for (TaskWorkItem& item : run.TaskWorkList) {
     run.CurrentProgramNumber = item.ProgramNo;
     run.CurrentTaskNumber = item.TaskNo;
@@ -162,11 +163,11 @@ void ReadAndConvertExport(ConversionRun& run, xml::Node root) {
     if (name == "Models") {
       guarded([&] {
         run.Repo.InitModels();
-        ReadModels(run, node);
+        ReadModels(run.ReaderContext(), node);
         pump(run);
       });
     } else if (name == "DataObjects") {
-      guarded([&] { ReadDataSources(run, node); });
+      guarded([&] { ReadDataSources(run.ReaderContext(), node); });
     } else if (name == "Programs" && parent == "ProgramsRepository") {
       guarded([&] { run.Repo.SetProgramArrays(); });
     } else if (name == "Task" && parent == "Programs") {

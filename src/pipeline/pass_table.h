@@ -19,6 +19,9 @@ struct PassEntry {
 
 std::span<const PassEntry> ConversionPasses();
 
+// Runs one pass over every work item it applies to, or once on the document root.
+void RunConversionPass(ConversionRun& run, const PassEntry& pass, xml::Node documentRoot);
+
 // Runs every pass of the table that applies, in order, over the work items of the program
 // whose document root is given; the window may repaint before and after each pass.
 void RunConversionPasses(ConversionRun& run, xml::Node documentRoot);

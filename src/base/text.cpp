@@ -1,4 +1,4 @@
-#include "xml/text.h"
+#include "base/text.h"
 
 #include <charconv>
 #include <limits>
@@ -22,12 +22,6 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 std::string ToUpperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = upperAscii(c);
-  return out;
-}
-
-std::string ToLowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lowerAscii(c);
   return out;
 }
 

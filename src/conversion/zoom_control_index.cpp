@@ -1,4 +1,4 @@
-#include "refinements/zoom_control_index.h"
+#include "conversion/zoom_control_index.h"
 
 namespace tavelin {
 

@@ -1,4 +1,4 @@
-#include "conversion/driver.h"
+#include "pipeline/driver.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "base/file_probe.h"
+#include "base/text.h"
 #include "conversion/convertibility_check.h"
 #include "conversion/global_zoom_event.h"
-#include "conversion/pass_table.h"
-#include "conversion/program_file_io.h"
-#include "conversion/program_loading.h"
-#include "project/file_probe.h"
-#include "xml/text.h"
+#include "pipeline/pass_table.h"
+#include "pipeline/program_file_io.h"
+#include "pipeline/program_loading.h"
 
 namespace tavelin {
 
@@ -242,7 +242,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
       CheckConvertible(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
     if (inRange) RunConversionPasses(run, doc->Root());
   } catch (const std::exception&) {
-    LogUndefinedError(run, "");
+    LogUndefinedError(run.Log(), "");
     if (run.Repo.Reading.ProgramNo < firstNumber + elementCount)
       run.Repo.Reading.ProgramNo = firstNumber + elementCount;
   }

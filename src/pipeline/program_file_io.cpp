@@ -1,4 +1,4 @@
-#include "conversion/program_file_io.h"
+#include "pipeline/program_file_io.h"
 
 #include <utility>
 

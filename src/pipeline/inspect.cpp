@@ -1,9 +1,9 @@
-#include "conversion/inspect.h"
+#include "pipeline/inspect.h"
 
-#include "conversion/program_loading.h"
+#include "base/file_probe.h"
+#include "base/text.h"
 #include "conversion/task_logic.h"
-#include "project/file_probe.h"
-#include "xml/text.h"
+#include "pipeline/program_loading.h"
 
 namespace tavelin {
 

@@ -11,7 +11,6 @@ namespace tavelin {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 std::string ToUpperAscii(std::string_view text);
-std::string ToLowerAscii(std::string_view text);
 
 // Removes leading and trailing spaces and control characters (code <= 32).
 std::string_view Trim(std::string_view text);
