@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "base/text.h"
-#include "cli_user_interface.h"
+#include "cli_run_observer.h"
 #include "log/log_cli.h"
 #include "log/log_json.h"
 #include "log/log_text.h"
@@ -170,12 +170,12 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   std::optional<ConvertArguments> a = parseConvertArguments(args, exitCode);
   if (!a) return exitCode;
 
-  CliUserInterface ui(a->overwrite, a->ignoreLowSpace, a->quiet);
+  CliRunObserver ui(a->overwrite, a->ignoreLowSpace, a->quiet);
   SettingsStore store(DefaultSettingsFile(), &ui);
   Translator texts =
       Translator::ForLanguage(store.ReadRegistryValue(kLanguageValueName), ProgramFolder());
   ConversionRun run;
-  run.Ui = &ui;
+  run.Observer = &ui;
   run.Texts = &texts;
   run.Settings = a->storedSettings ? LoadStartSettings(store) : ConversionSettings{};
   for (const std::string& assignment : a->settings)
@@ -191,6 +191,7 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   // The user's stored settings change only when the run starts from them.
   if (a->storedSettings) services.Store = &store;
   RunResult result = RunConversion(run, state, services);
+  ui.ClearProgress();
   if (result != RunResult::Completed) {
     if (!ui.RefusedQuestion().empty())
       std::cerr << ui.RefusedQuestion() << "\n(answer it with --overwrite)\n";
@@ -221,9 +222,9 @@ int RunInspectCommand(const std::vector<std::string>& args) {
   }
   if (projectFile.empty()) return usageError("no project file given", kUsage);
 
-  CliUserInterface ui(false, false, true);
+  CliRunObserver ui(false, false, true);
   ConversionRun run;
-  run.Ui = &ui;
+  run.Observer = &ui;
   run.Options.DryRun = true;
   ProjectDescriptor descriptor;
   try {

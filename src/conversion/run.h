@@ -22,7 +22,7 @@
 #include "shell/run_clock.h"
 #include "shell/settings.h"
 #include "shell/translation.h"
-#include "shell/user_interface.h"
+#include "shell/run_observer.h"
 #include "xml/document.h"
 
 namespace tavelin {
@@ -32,7 +32,7 @@ constexpr int kSkipMark = 955;
 struct ConversionRun {
   ConversionSettings Settings;
   RunOptions Options;
-  UserInterface* Ui = nullptr;
+  RunObserver* Observer = nullptr;
   // Translates the messages shown to the user; none leaves them English.
   const Translator* Texts = nullptr;
 
@@ -86,7 +86,7 @@ struct ConversionRun {
   std::function<std::chrono::system_clock::time_point()> Clock = RunClockNow;
 
   void ShowMessage(const std::string& text) const {
-    if (Ui) Ui->ShowMessage(text);
+    if (Observer) Observer->ShowMessage(text);
   }
   std::string TranslateText(const std::string& text) const {
     return Texts ? Texts->TranslateText(text) : text;

@@ -103,7 +103,7 @@ LogExportOutcome ExportLog(const LogView& view, const std::filesystem::path& fil
 }
 
 void ExportLogAndReport(const LogView& view, const std::filesystem::path& fileName, bool full,
-                        UserInterface& ui, const TextTranslator& translate) {
+                        RunObserver& ui, const TextTranslator& translate) {
   auto tr = [&translate](const std::string& text) { return translate ? translate(text) : text; };
   LogExportOutcome outcome = ExportLog(view, fileName, full);
   if (outcome.Result == LogExportResult::Failed) {

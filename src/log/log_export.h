@@ -9,7 +9,7 @@
 
 #include "log/log_entries.h"
 #include "log/log_view.h"
-#include "shell/user_interface.h"
+#include "shell/run_observer.h"
 
 namespace tavelin {
 
@@ -49,6 +49,6 @@ LogExportOutcome ExportFullLog(const LogEntryList& log, const std::filesystem::p
 // The menu handlers' work once a file name is chosen: export, then tell the user "Done.",
 // or why the file could not be saved.
 void ExportLogAndReport(const LogView& view, const std::filesystem::path& fileName, bool full,
-                        UserInterface& ui, const TextTranslator& translate);
+                        RunObserver& ui, const TextTranslator& translate);
 
 }  // namespace tavelin

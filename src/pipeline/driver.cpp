@@ -26,7 +26,7 @@ constexpr const char* kErrorCreatingFile = "Error creating file!";
 constexpr const char* kProjectFileInvalid = "Project file seems invalid.";
 
 void pump(ConversionRun& run, int maximum = -1) {
-  if (run.Ui) run.Ui->Progress(run.ProgressPosition, maximum, run.Repo.Reading.ProgramNo);
+  if (run.Observer) run.Observer->Progress(run.ProgressPosition, maximum, run.Repo.Reading.ProgramNo);
 }
 
 // The program just read: the reader has counted past its elements.
@@ -47,6 +47,17 @@ void addProgramStatus(ConversionRun& run, int programNumber, bool changed) {
     row.ProgramName = run.Repo.Programs[programNumber].Name;
   row.StatusText = changed ? "Converted" : "No changes";
   row.Converted = changed;
+  if (run.Observer)
+    run.Observer->ProgramFinished(row.ProgramNumber, row.ProgramName, row.StatusText, changed);
+}
+
+void announceProgram(ConversionRun& run, int position, int total) {
+  if (!run.Observer) return;
+  const int number = currentProgramNumber(run);
+  std::string name;
+  if (number >= 0 && number < static_cast<int>(run.Repo.Programs.size()))
+    name = run.Repo.Programs[number].Name;
+  run.Observer->ProgramStarted(number, name, position, total);
 }
 
 // A failed save ends the run; the common causes are told to the user in the run's own
@@ -205,7 +216,7 @@ std::filesystem::path programFile(const std::filesystem::path& folder, const std
 // its save starts, and everything that points into it (work items, handler references) is
 // dropped before. `next` is the file of the program after it, read ahead meanwhile.
 ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const std::string& id,
-                                  bool inRange, int programCount,
+                                  bool inRange, int position, int programCount,
                                   const std::filesystem::path& next) {
   const std::filesystem::path path = programFile(run.SourceFolder, id);
   if (!files.ReadyToRead(run, path)) return ProgramOutcome::EndRun;
@@ -236,6 +247,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
   try {
     xml::Node lastProgramElement = ReadProgramElements(run, repository);
     FinishReadingProgram(run);
+    announceProgram(run, position, programCount);
     xml::Node mainTask = lastProgramElement.FirstChildByName("Task");
     if (isMainProgram(run) && mainTask) EnsureGlobalZoomEvent(run, mainTask);
     for (TaskWorkItem& item : run.TaskWorkList)
@@ -307,7 +319,8 @@ void ConvertProject(ConversionRun& run) {
     }
     if (!std::filesystem::exists(programFile(run.SourceFolder, id))) continue;
     ProgramOutcome outcome = convertProgramFile(run, files, id, range.Contains(position + 1),
-                                                programCount, nextProgramFile(run, entry));
+                                                position + 1, programCount,
+                                                nextProgramFile(run, entry));
     if (outcome == ProgramOutcome::EndRun) break;
     if (run.RunAborted) break;
   }

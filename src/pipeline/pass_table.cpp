@@ -104,7 +104,7 @@ std::span<const PassEntry> ConversionPasses() {
 namespace {
 
 void pump(ConversionRun& run) {
-  if (run.Ui) run.Ui->Progress(run.ProgressPosition, -1, run.Repo.Reading.ProgramNo);
+  if (run.Observer) run.Observer->Progress(run.ProgressPosition, -1, run.Repo.Reading.ProgramNo);
 }
 
 }  // namespace
@@ -135,6 +135,7 @@ void RunConversionPasses(ConversionRun& run, xml::Node documentRoot) {
     pump(run);
     for (const PassEntry& pass : ConversionPasses()) {
       if (pass.RunsWhen && !pass.RunsWhen(run)) continue;
+      if (run.Observer) run.Observer->PassStarted(pass.Number, pass.Name);
       RunConversionPass(run, pass, documentRoot);
       pump(run);
     }

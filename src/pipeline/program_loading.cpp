@@ -10,7 +10,7 @@ namespace tavelin {
 namespace {
 
 void pump(ConversionRun& run) {
-  if (run.Ui) run.Ui->Progress(run.ProgressPosition, -1, run.Repo.Reading.ProgramNo);
+  if (run.Observer) run.Observer->Progress(run.ProgressPosition, -1, run.Repo.Reading.ProgramNo);
 }
 
 void showInvalid(ConversionRun& run, const std::filesystem::path& path) {

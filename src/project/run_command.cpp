@@ -108,7 +108,7 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, const fs::
   const bool dryRun = run.Options.DryRun;
   std::error_code error;
   if (fs::is_directory(folder, error)) {
-    Answer answer = run.Ui ? run.Ui->AskYesNo(run.TranslateText(kConfirmationCaption),
+    Answer answer = run.Observer ? run.Observer->AskYesNo(run.TranslateText(kConfirmationCaption),
                                               run.TranslateText(kOverwriteQuestion))
                            : Answer::No;
     if (answer != Answer::Yes) return RunResult::Stopped;
@@ -119,7 +119,7 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, const fs::
     if (error || !fs::is_directory(folder, error)) return stop(run, kCreateFailed);
   }
   if (!HasEnoughFreeSpace(importFile, folder, services.FreeMegabytes)) {
-    Answer answer = run.Ui ? run.Ui->AskAbortIgnore(run.TranslateText(kWarningCaption),
+    Answer answer = run.Observer ? run.Observer->AskAbortIgnore(run.TranslateText(kWarningCaption),
                                                     run.TranslateText(kFreeSpaceLow))
                            : Answer::Abort;
     if (answer != Answer::Ignore) return RunResult::Stopped;

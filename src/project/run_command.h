@@ -37,7 +37,7 @@ struct RunServices {
 void SetCombineFlags(ConversionRun& run);
 
 // Runs the command over run.Settings.ImportFileName and run.Options. Messages and the two
-// questions go through run.Ui, translated by run.Texts. An aborted run has RunAborted
+// questions go through run.Observer, translated by run.Texts. An aborted run has RunAborted
 // cleared again. With run.Options.DryRun every check runs and the conversion is started,
 // but nothing is stored, deleted or created.
 RunResult RunConversion(ConversionRun& run, RunCommandState& state,

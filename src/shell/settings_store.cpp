@@ -207,7 +207,7 @@ std::filesystem::path DefaultSettingsFile() {
   return SettingsFileFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
-SettingsStore::SettingsStore(std::filesystem::path file, UserInterface* ui)
+SettingsStore::SettingsStore(std::filesystem::path file, RunObserver* ui)
     : ui_(ui), file_(std::move(file)) {}
 
 std::string SettingsStore::ReadRegistryValue(const std::string& name) const {

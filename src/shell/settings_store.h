@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "shell/settings.h"
-#include "shell/user_interface.h"
+#include "shell/run_observer.h"
 
 namespace tavelin {
 
@@ -24,7 +24,7 @@ std::filesystem::path SettingsFileFor(const char* xdgConfigHome, const char* hom
 class SettingsStore {
  public:
   // `ui` receives the read and write error messages; it may be null.
-  SettingsStore(std::filesystem::path file, UserInterface* ui);
+  SettingsStore(std::filesystem::path file, RunObserver* ui);
 
   const std::filesystem::path& File() const { return file_; }
 
@@ -36,7 +36,7 @@ class SettingsStore {
   void WriteRegistryValue(const std::string& name, const std::string& value);
 
  private:
-  UserInterface* ui_;
+  RunObserver* ui_;
   std::filesystem::path file_;
 };
 

@@ -39,8 +39,8 @@ struct ConvertedExample {
   fs::path source;
 
   ConvertedExample() {
-    testing::RecordingUserInterface ui;
-    run.Ui = &ui;
+    testing::RecordingRunObserver ui;
+    run.Observer = &ui;
     run.Clock = fixedClock;
     // As the demo converts it: with the two rules that are off by default switched on, so
     // that every change a pass can make shows.
@@ -52,7 +52,7 @@ struct ConvertedExample {
     run.Options.DestinationFolder = (folder / "ExampleConverted").string();
     RunCommandState state;
     result = RunConversion(run, state);
-    run.Ui = nullptr;
+    run.Observer = nullptr;
     source = folder / "ExampleConverted" / "Source";
   }
 };

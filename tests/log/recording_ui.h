@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/user_interface.h"
+#include "shell/run_observer.h"
 
 namespace tavelin::testing {
 
-class RecordingUi : public SilentUserInterface {
+class RecordingUi : public SilentRunObserver {
  public:
   void ShowMessage(const std::string& text) override { Messages.push_back(text); }
   std::vector<std::string> Messages;

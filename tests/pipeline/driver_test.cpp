@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -39,13 +40,13 @@ std::string onlineProgramXml(const std::string& name) {
 
 struct Fixture {
   TempFolder folder;
-  testing::RecordingUserInterface ui;
+  testing::RecordingRunObserver ui;
   ConversionRun run;
 
   explicit Fixture(const std::vector<std::pair<std::string, std::string>>& programs) {
     testing::WriteProject(folder.Path(), programs);
     run.SourceFolder = folder / "Source";
-    run.Ui = &ui;
+    run.Observer = &ui;
     run.Options.ConvertToDestinationFolder = false;
   }
   std::filesystem::path Source(const std::string& id) const {
@@ -81,6 +82,45 @@ TEST(Driver, DestinationGetsEveryProgramWhateverTheRange) {
     EXPECT_TRUE(std::filesystem::exists(f.run.DestinationSourceFolder / ("Prg_" + id + ".xml")));
   // The source stays as it was.
   EXPECT_EQ(ReadFile(f.Source("7")), onlineProgramXml("Customers"));
+}
+
+// The observer hears of each program before its passes and after its status row, and of
+// the passes that run, in the table's order; a program out of range runs none, even the
+// main program.
+TEST(Driver, ObserverFollowsProgramsAndPassesInOrder) {
+  Fixture f({{"1", mainProgramXml()},
+             {"7", onlineProgramXml("Customers")},
+             {"9", onlineProgramXml("Orders")}});
+  f.IntoDestination();
+  f.run.Options.ProgramsConvertRange = true;
+  f.run.Options.RangeFrom = "3";
+  f.run.Options.RangeTo = "3";
+  ConvertProject(f.run);
+
+  std::vector<std::string> programEvents;
+  std::vector<std::vector<int>> passesPerProgram;
+  for (const std::string& event : f.ui.Events) {
+    if (event.rfind("pass ", 0) == 0) {
+      ASSERT_FALSE(passesPerProgram.empty()) << "a pass before any program";
+      passesPerProgram.back().push_back(std::stoi(event.substr(5)));
+      continue;
+    }
+    programEvents.push_back(event);
+    if (event.rfind("start ", 0) == 0) passesPerProgram.emplace_back();
+  }
+  EXPECT_EQ(programEvents,
+            (std::vector<std::string>{"start 1 Main 1/3", "finish 1 Converted",
+                                      "start 2 Customers 2/3", "finish 2 No changes",
+                                      "start 3 Orders 3/3", "finish 3 Converted"}));
+  ASSERT_EQ(passesPerProgram.size(), 3u);
+  EXPECT_TRUE(passesPerProgram[0].empty());
+  EXPECT_TRUE(passesPerProgram[1].empty());
+  const std::vector<int>& passes = passesPerProgram[2];
+  ASSERT_FALSE(passes.empty());
+  EXPECT_EQ(passes.front(), 1);
+  EXPECT_EQ(passes.back(), 27);
+  EXPECT_TRUE(std::is_sorted(passes.begin(), passes.end()));
+  EXPECT_EQ(std::adjacent_find(passes.begin(), passes.end()), passes.end());
 }
 
 TEST(Driver, InPlaceSavesOnlyProgramsInRangeAndTheMainProgram) {
@@ -340,9 +380,9 @@ TEST(Driver, ExportFileIsConvertedInPlace) {
   EXPECT_EQ(converted.substr(0, 40), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
 
   WriteFile(folder / "bad.xml", "<Application>");
-  testing::RecordingUserInterface ui;
+  testing::RecordingRunObserver ui;
   ConversionRun bad;
-  bad.Ui = &ui;
+  bad.Observer = &ui;
   ConvertExportFile(bad, folder / "bad.xml");
   EXPECT_TRUE(bad.RunAborted);
   EXPECT_EQ(ui.Messages, std::vector<std::string>{"Project file seems invalid."});

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "project/sample_project.h"
-#include "support/recording_user_interface.h"
+#include "support/recording_run_observer.h"
 #include "support/test_folder.h"
 
 namespace fs = std::filesystem;
 using namespace tavelin;
 using tavelin::testing::ReadText;
-using tavelin::testing::RecordingUserInterface;
+using tavelin::testing::RecordingRunObserver;
 using tavelin::testing::SampleProjectWideFiles;
 using tavelin::testing::TestFolder;
 using tavelin::testing::WriteSampleProject;
@@ -24,7 +24,7 @@ constexpr const char* kCopyFailed =
 // OpenProjectDescriptor with a driver that converts nothing.
 struct DestinationFixture {
   TestFolder folder;
-  RecordingUserInterface ui;
+  RecordingRunObserver ui;
   ConversionRun run;
   fs::path descriptor;
   fs::path destination;
@@ -33,7 +33,7 @@ struct DestinationFixture {
     descriptor = WriteSampleProject(folder.Path(), "acme");
     destination = folder.Path() / "out";
     fs::create_directory(destination);
-    run.Ui = &ui;
+    run.Observer = &ui;
     run.Options.ConvertToDestinationFolder = true;
     run.Options.DestinationProjectName = newName;
     run.Options.DestinationFolder = destination.string();

@@ -4,7 +4,7 @@
 
 #include "project/destination_project.h"
 #include "project/sample_project.h"
-#include "support/recording_user_interface.h"
+#include "support/recording_run_observer.h"
 #include "support/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -12,7 +12,7 @@ using namespace tavelin;
 using tavelin::testing::DescriptorXml;
 using tavelin::testing::OutlineXml;
 using tavelin::testing::ReadText;
-using tavelin::testing::RecordingUserInterface;
+using tavelin::testing::RecordingRunObserver;
 using tavelin::testing::TestFolder;
 using tavelin::testing::WriteSampleProject;
 using tavelin::testing::WriteText;
@@ -21,13 +21,13 @@ namespace {
 
 struct DescriptorFixture {
   TestFolder folder;
-  RecordingUserInterface ui;
+  RecordingRunObserver ui;
   ConversionRun run;
   int conversions = 0;
   ProjectConverter driver = [this](ConversionRun&) { ++conversions; };
 
   DescriptorFixture() {
-    run.Ui = &ui;
+    run.Observer = &ui;
     run.Options.ConvertToDestinationFolder = false;
   }
 };

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "project/sample_project.h"
-#include "support/recording_user_interface.h"
+#include "support/recording_run_observer.h"
 #include "support/test_folder.h"
 
 namespace fs = std::filesystem;
 using namespace tavelin;
 using tavelin::testing::ReadText;
-using tavelin::testing::RecordingUserInterface;
+using tavelin::testing::RecordingRunObserver;
 using tavelin::testing::TestFolder;
 using tavelin::testing::WriteSampleProject;
 using tavelin::testing::WriteText;
@@ -22,7 +22,7 @@ constexpr const char* kOverwriteQuestion = "Folder already exists. Continue with
 // converters that only count their calls.
 struct RunFixture {
   TestFolder folder;
-  RecordingUserInterface ui;
+  RecordingRunObserver ui;
   ConversionRun run;
   RunCommandState state;
   RunServices services;
@@ -35,7 +35,7 @@ struct RunFixture {
   RunFixture() {
     descriptor = WriteSampleProject(folder.Path(), "acme");
     destination = folder.Path() / "out";
-    run.Ui = &ui;
+    run.Observer = &ui;
     run.Settings.ImportFileName = descriptor.string();
     run.Options.ConvertToDestinationFolder = true;
     run.Options.DestinationProjectName = "acme_Converted";

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "project/sample_project.h"
-#include "support/recording_user_interface.h"
+#include "support/recording_run_observer.h"
 #include "support/test_folder.h"
 
 namespace fs = std::filesystem;
 using namespace tavelin;
 using tavelin::testing::ReadText;
-using tavelin::testing::RecordingUserInterface;
+using tavelin::testing::RecordingRunObserver;
 using tavelin::testing::TestFolder;
 using tavelin::testing::WriteText;
 
@@ -17,7 +17,7 @@ namespace {
 
 struct StoreFixture {
   TestFolder folder;
-  RecordingUserInterface ui;
+  RecordingRunObserver ui;
   SettingsStore store{folder.Path() / "config" / "tavelin" / "settings", &ui};
 };
 
@@ -68,7 +68,7 @@ TEST(SettingsStore, UnreadableValuesAreReportedAndReadEmpty) {
 
 TEST(SettingsStore, FailedWriteIsReported) {
   TestFolder folder;
-  RecordingUserInterface ui;
+  RecordingRunObserver ui;
   WriteText(folder.Path() / "blocked", "a file where the settings folder should be");
   SettingsStore store(folder.Path() / "blocked" / "tavelin" / "settings", &ui);
   store.WriteRegistryValue("ImportFileName", "/p/acme.ovp");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/recording_user_interface.h"
+#include "support/recording_run_observer.h"
 #include "support/test_folder.h"
 
 namespace tavelin::testing {

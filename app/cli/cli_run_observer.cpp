@@ -1,4 +1,4 @@
-#include "cli_user_interface.h"
+#include "cli_run_observer.h"
 
 #include <unistd.h>
 
@@ -6,44 +6,43 @@
 
 namespace tavelin::cli {
 
-CliUserInterface::CliUserInterface(bool overwrite, bool ignoreLowSpace, bool quiet)
+CliRunObserver::CliRunObserver(bool overwrite, bool ignoreLowSpace, bool quiet)
     : overwrite_(overwrite),
       ignoreLowSpace_(ignoreLowSpace),
       showProgress_(!quiet && ::isatty(STDERR_FILENO)) {}
 
-CliUserInterface::~CliUserInterface() {
+CliRunObserver::~CliRunObserver() {
   clearProgressLine();
 }
 
-void CliUserInterface::clearProgressLine() {
+void CliRunObserver::clearProgressLine() {
   if (!progressShown_) return;
   std::cerr << "\r\033[K" << std::flush;
   progressShown_ = false;
 }
 
-void CliUserInterface::ShowMessage(const std::string& text) {
+void CliRunObserver::ShowMessage(const std::string& text) {
   clearProgressLine();
   std::cerr << text << "\n";
 }
 
-Answer CliUserInterface::AskYesNo(const std::string&, const std::string& question) {
+Answer CliRunObserver::AskYesNo(const std::string&, const std::string& question) {
   if (overwrite_) return Answer::Yes;
   refusedQuestion_ = question;
   return Answer::No;
 }
 
-Answer CliUserInterface::AskAbortIgnore(const std::string&, const std::string& warning) {
+Answer CliRunObserver::AskAbortIgnore(const std::string&, const std::string& warning) {
   if (ignoreLowSpace_) return Answer::Ignore;
   clearProgressLine();
   std::cerr << warning << "\n";
   return Answer::Abort;
 }
 
-void CliUserInterface::Progress(int position, int maximum, int programCounter) {
+void CliRunObserver::ProgramStarted(int, const std::string& name, int position, int total) {
   if (!showProgress_) return;
-  if (maximum >= 0) maximum_ = maximum;
-  std::cerr << "\rprogram " << programCounter;
-  if (position >= 0 && maximum_ > 0) std::cerr << "  (" << position << "/" << maximum_ << ")";
+  std::cerr << "\r\033[Kprogram " << position << "/" << total;
+  if (!name.empty()) std::cerr << "  " << name;
   std::cerr << std::flush;
   progressShown_ = true;
 }

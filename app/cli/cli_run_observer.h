@@ -1,23 +1,26 @@
-// The command line's side of the user interface: messages on stderr, questions answered by
+// The command line's side of the run observer: messages on stderr, questions answered by
 // flags, a one-line progress indicator when stderr is a terminal.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "shell/user_interface.h"
+#include "shell/run_observer.h"
 
 namespace tavelin::cli {
 
-class CliUserInterface : public UserInterface {
+class CliRunObserver : public RunObserver {
  public:
-  CliUserInterface(bool overwrite, bool ignoreLowSpace, bool quiet);
-  ~CliUserInterface() override;
+  CliRunObserver(bool overwrite, bool ignoreLowSpace, bool quiet);
+  ~CliRunObserver() override;
 
   void ShowMessage(const std::string& text) override;
   Answer AskYesNo(const std::string& caption, const std::string& question) override;
   Answer AskAbortIgnore(const std::string& caption, const std::string& warning) override;
-  void Progress(int position, int maximum, int programCounter) override;
+  void ProgramStarted(int programNumber, const std::string& name, int position,
+                      int total) override;
+  // Clears the progress line before the caller writes to the terminal.
+  void ClearProgress() { clearProgressLine(); }
 
   // The question that was answered No: the command ends with it.
   const std::string& RefusedQuestion() const { return refusedQuestion_; }
@@ -29,7 +32,6 @@ class CliUserInterface : public UserInterface {
   bool ignoreLowSpace_;
   bool showProgress_;
   bool progressShown_ = false;
-  int maximum_ = 0;
   std::string refusedQuestion_;
 };
 
