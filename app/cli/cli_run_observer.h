@@ -17,8 +17,7 @@ class CliRunObserver : public RunObserver {
   void ShowMessage(const std::string& text) override;
   Answer AskYesNo(const std::string& caption, const std::string& question) override;
   Answer AskAbortIgnore(const std::string& caption, const std::string& warning) override;
-  void ProgramStarted(int programNumber, const std::string& name, int position,
-                      int total) override;
+  void ProgramStarted(int programNumber, const std::string& name, int position, int total) override;
   // Clears the progress line before the caller writes to the terminal.
   void ClearProgress() { clearProgressLine(); }
 

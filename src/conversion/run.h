@@ -20,9 +20,9 @@
 #include "repository/reading_context.h"
 #include "repository/tables.h"
 #include "shell/run_clock.h"
+#include "shell/run_observer.h"
 #include "shell/settings.h"
 #include "shell/translation.h"
-#include "shell/run_observer.h"
 #include "xml/document.h"
 
 namespace tavelin {

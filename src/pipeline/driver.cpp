@@ -26,7 +26,8 @@ constexpr const char* kErrorCreatingFile = "Error creating file!";
 constexpr const char* kProjectFileInvalid = "Project file seems invalid.";
 
 void pump(ConversionRun& run, int maximum = -1) {
-  if (run.Observer) run.Observer->Progress(run.ProgressPosition, maximum, run.Repo.Reading.ProgramNo);
+  if (run.Observer)
+    run.Observer->Progress(run.ProgressPosition, maximum, run.Repo.Reading.ProgramNo);
 }
 
 // The program just read: the reader has counted past its elements.
@@ -318,9 +319,9 @@ void ConvertProject(ConversionRun& run) {
       continue;
     }
     if (!std::filesystem::exists(programFile(run.SourceFolder, id))) continue;
-    ProgramOutcome outcome = convertProgramFile(run, files, id, range.Contains(position + 1),
-                                                position + 1, programCount,
-                                                nextProgramFile(run, entry));
+    ProgramOutcome outcome =
+        convertProgramFile(run, files, id, range.Contains(position + 1), position + 1, programCount,
+                           nextProgramFile(run, entry));
     if (outcome == ProgramOutcome::EndRun) break;
     if (run.RunAborted) break;
   }

@@ -109,8 +109,8 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, const fs::
   std::error_code error;
   if (fs::is_directory(folder, error)) {
     Answer answer = run.Observer ? run.Observer->AskYesNo(run.TranslateText(kConfirmationCaption),
-                                              run.TranslateText(kOverwriteQuestion))
-                           : Answer::No;
+                                                          run.TranslateText(kOverwriteQuestion))
+                                 : Answer::No;
     if (answer != Answer::Yes) return RunResult::Stopped;
     if (!dryRun && !removeDestinationFolder(folder)) return stop(run, kDeleteFailed);
   }
@@ -120,8 +120,8 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, const fs::
   }
   if (!HasEnoughFreeSpace(importFile, folder, services.FreeMegabytes)) {
     Answer answer = run.Observer ? run.Observer->AskAbortIgnore(run.TranslateText(kWarningCaption),
-                                                    run.TranslateText(kFreeSpaceLow))
-                           : Answer::Abort;
+                                                                run.TranslateText(kFreeSpaceLow))
+                                 : Answer::Abort;
     if (answer != Answer::Ignore) return RunResult::Stopped;
   }
   return std::nullopt;

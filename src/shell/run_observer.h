@@ -25,8 +25,8 @@ class RunObserver {
   virtual void Progress(int /*position*/, int /*maximum*/, int /*programCounter*/) {}
   // A program of the project is read: `position` counts from 1 up to `total`, the programs
   // the project lists.
-  virtual void ProgramStarted(int /*programNumber*/, const std::string& /*name*/,
-                              int /*position*/, int /*total*/) {}
+  virtual void ProgramStarted(int /*programNumber*/, const std::string& /*name*/, int /*position*/,
+                              int /*total*/) {}
   // A conversion pass starts on the program's tasks.
   virtual void PassStarted(int /*passNumber*/, const std::string& /*passName*/) {}
   // A program got its row in the status list: "Converted" or "No changes".

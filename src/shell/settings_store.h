@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/settings.h"
 #include "shell/run_observer.h"
+#include "shell/settings.h"
 
 namespace tavelin {
 

@@ -108,10 +108,9 @@ TEST(Driver, ObserverFollowsProgramsAndPassesInOrder) {
     programEvents.push_back(event);
     if (event.rfind("start ", 0) == 0) passesPerProgram.emplace_back();
   }
-  EXPECT_EQ(programEvents,
-            (std::vector<std::string>{"start 1 Main 1/3", "finish 1 Converted",
-                                      "start 2 Customers 2/3", "finish 2 No changes",
-                                      "start 3 Orders 3/3", "finish 3 Converted"}));
+  EXPECT_EQ(programEvents, (std::vector<std::string>{"start 1 Main 1/3", "finish 1 Converted",
+                                                     "start 2 Customers 2/3", "finish 2 No changes",
+                                                     "start 3 Orders 3/3", "finish 3 Converted"}));
   ASSERT_EQ(passesPerProgram.size(), 3u);
   EXPECT_TRUE(passesPerProgram[0].empty());
   EXPECT_TRUE(passesPerProgram[1].empty());

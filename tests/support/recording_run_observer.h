@@ -38,8 +38,7 @@ class RecordingRunObserver : public RunObserver {
   void PassStarted(int number, const std::string&) override {
     Events.push_back("pass " + std::to_string(number));
   }
-  void ProgramFinished(int number, const std::string&, const std::string& status,
-                       bool) override {
+  void ProgramFinished(int number, const std::string&, const std::string& status, bool) override {
     Events.push_back("finish " + std::to_string(number) + " " + status);
   }
 
