@@ -5,9 +5,9 @@
 
 #include "base/text.h"
 #include "cli_run_observer.h"
-#include "log/log_cli.h"
 #include "log/log_json.h"
 #include "log/log_text.h"
+#include "log_export_command.h"
 #include "pipeline/inspect.h"
 #include "project/destination_project.h"
 #include "project/project_descriptor.h"

@@ -1,10 +1,182 @@
 #include "log_export_command.h"
 
 #include <iostream>
+#include <limits>
+#include <map>
+#include <optional>
+#include <stdexcept>
 
-#include "log/log_cli.h"
+#include "base/text.h"
+#include "log/log_export.h"
+#include "log/log_json.h"
+#include "log/log_view.h"
 
 namespace tavelin {
+
+const char kLogExportUsage[] =
+    "usage: tavelin log-export RUN.json OUT.xls [--view MODE] [--change C] [--from N] [--to N]\n"
+    "                          [--show all|converted|nonconverted]\n"
+    "  --view    full (the default: the whole log grouped by task), list, tasks, changes,\n"
+    "            status; or the mode number 0, 1, 2, 5\n"
+    "  --change  only this change code, 1..21 (list, tasks, changes; 0 = all)\n"
+    "  --from, --to\n"
+    "            program range, inclusive (not with full; 0 or absent = no bound)\n"
+    "  --show    which programs the status view lists (status only)\n";
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kFullExport = -1;
+
+struct LogExportRequest {
+  std::filesystem::path RunLog;
+  std::filesystem::path Output;
+  int Mode = kFullExport;
+  std::optional<int> Change;
+  std::optional<int> From;
+  std::optional<int> To;
+  std::optional<int> Show;
+};
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A word from a fixed list, or the number that stands for it.
+int parseChoice(const std::string& option, const std::string& value,
+                const std::map<std::string, int>& words) {
+  if (auto it = words.find(value); it != words.end()) return it->second;
+  int64_t number = 0;
+  if (TryParseInteger(value, number))
+    for (const auto& [word, code] : words)
+      if (code == number) return code;
+  throw UsageError("invalid value for " + option + ": " + value);
+}
+
+int parseNumber(const std::string& option, const std::string& value, int low, int high) {
+  int64_t number = 0;
+  if (!TryParseInteger(value, number) || number < low || number > high)
+    throw UsageError("invalid value for " + option + ": " + value);
+  return static_cast<int>(number);
+}
+
+void applyOption(LogExportRequest& request, const std::string& option, const std::string& value) {
+  if (option == "--view") {
+    request.Mode = parseChoice(option, value,
+                               {{"full", kFullExport},
+                                {"list", kLogViewList},
+                                {"tasks", kLogViewByTasks},
+                                {"changes", kLogViewByChanges},
+                                {"status", kLogViewStatus}});
+  } else if (option == "--change") {
+    request.Change = parseNumber(option, value, 0, kLastChangeCode);
+  } else if (option == "--from") {
+    request.From = parseNumber(option, value, 0, std::numeric_limits<int>::max());
+  } else if (option == "--to") {
+    request.To = parseNumber(option, value, 0, std::numeric_limits<int>::max());
+  } else if (option == "--show") {
+    request.Show = parseChoice(option, value,
+                               {{"all", kViewShowAll},
+                                {"converted", kViewShowConverted},
+                                {"nonconverted", kViewShowNonConverted}});
+  } else {
+    throw UsageError("unknown option " + option);
+  }
+}
+
+// Options that the chosen view would silently ignore are refused instead.
+void checkCombination(const LogExportRequest& request) {
+  if (request.Show && request.Mode != kLogViewStatus)
+    throw UsageError("--show applies to --view status only");
+  if (request.Change && (request.Mode == kLogViewStatus || request.Mode == kFullExport))
+    throw UsageError("--change applies to --view list, tasks or changes only");
+  if ((request.From || request.To) && request.Mode == kFullExport)
+    throw UsageError("--from and --to do not apply to the full export");
+  if (request.From.value_or(0) > 0 && request.To.value_or(0) > 0 && *request.From > *request.To)
+    throw UsageError("--from is greater than --to");
+}
+
+LogExportRequest parseRequest(const std::vector<std::string>& args) {
+  LogExportRequest request;
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word.rfind("--", 0) != 0) {
+      positional.push_back(word);
+      continue;
+    }
+    std::size_t equals = word.find('=');
+    if (equals != std::string::npos) {
+      applyOption(request, word.substr(0, equals), word.substr(equals + 1));
+      continue;
+    }
+    if (i + 1 >= args.size()) throw UsageError("missing value for " + word);
+    applyOption(request, word, args[++i]);
+  }
+  if (positional.size() != 2) throw UsageError("expected RUN.json and OUT.xls");
+  request.RunLog = positional[0];
+  request.Output = positional[1];
+  checkCombination(request);
+  return request;
+}
+
+std::string rangeText(const std::optional<int>& bound) {
+  return bound ? std::to_string(*bound) : std::string();
+}
+
+// Sets the log page as a user would, then exports what it shows.
+LogExportOutcome exportRequest(const LogExportRequest& request, RunLogFile& runLog) {
+  LogView view(runLog.Entries, runLog.Programs);
+  if (request.Mode == kFullExport) return ExportLog(view, request.Output, true);
+  view.SetRangeTexts(rangeText(request.From), rangeText(request.To));
+  if (request.Mode == kLogViewStatus) {
+    view.cbViewRangeChange(request.Show.value_or(kViewShowAll));
+  } else {
+    view.cbChangeRangeChange(request.Change.value_or(0));
+    view.cbGroupByRangeChange(request.Mode);
+  }
+  return ExportLog(view, request.Output, false);
+}
+
+}  // namespace
+
+int LogExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << kLogExportUsage;
+    return kExitOk;
+  }
+  LogExportRequest request;
+  try {
+    request = parseRequest(args);
+  } catch (const UsageError& error) {
+    err << "tavelin log-export: " << error.what() << "\n" << kLogExportUsage;
+    return kExitUsage;
+  }
+  RunLogFile runLog;
+  try {
+    runLog = ReadLogJson(request.RunLog);
+  } catch (const LogFileError& error) {
+    err << "tavelin log-export: " << error.what() << "\n";
+    return kExitFailure;
+  }
+  LogExportOutcome outcome = exportRequest(request, runLog);
+  if (outcome.Result != LogExportResult::Saved) {
+    err << "tavelin log-export: " << (outcome.Error.empty() ? "nothing written" : outcome.Error)
+        << "\n";
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+int WriteLogXls(const LogEntryList& log, const std::filesystem::path& file, std::ostream& err) {
+  LogExportOutcome outcome = ExportFullLog(log, file);
+  if (outcome.Result == LogExportResult::Saved) return kExitOk;
+  err << "tavelin: the log could not be exported: " << outcome.Error << "\n";
+  return kExitFailure;
+}
 
 int RunLogExportCommand(const std::vector<std::string>& args) {
   return LogExportCommand(args, std::cout, std::cerr);

@@ -1,7 +1,9 @@
-// The log commands of the command line.
+// The log commands of the command line, kept apart from main() so that they can be tested:
+// exporting a saved run log as a spreadsheet, and the full export after a conversion.
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,18 @@
 
 namespace tavelin {
 
-// `tavelin log-export RUN.json OUT.xls [options]`: `args` are the words after "log-export".
-// Returns the exit code: 0 written, 1 failure, 2 usage error.
+extern const char kLogExportUsage[];
+
+// The command that runs with std::cout and std::cerr.
 int RunLogExportCommand(const std::vector<std::string>& args);
+
+// `tavelin log-export RUN.json OUT.xls [--view MODE] [--change C] [--from N] [--to N]
+// [--show all|converted|nonconverted]`; `args` are the words after "log-export".
+// Without --view the whole log is exported (the "Full export"). Returns the exit code:
+// 0 written, 1 failure, 2 usage error.
+int LogExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The full export of a run's log into `file`; 0 when written, else 1 with the reason on `err`.
+int WriteLogXls(const LogEntryList& log, const std::filesystem::path& file, std::ostream& err);
 
 }  // namespace tavelin

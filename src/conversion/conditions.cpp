@@ -23,7 +23,7 @@ struct GivenCondition {
 
 GivenCondition readGiven(xml::Node condition) {
   GivenCondition given;
-  given.Expression = ParseInt32(condition.Attribute("Exp"));
+  given.Expression = ParseInt32(condition.Attribute(kExp));
   if (given.Expression == 0) given.IsNo = condition.Attribute(kVal) == "N";
   return given;
 }
@@ -46,7 +46,7 @@ struct Target {
 };
 
 GeneratedExpressionIndex::TaskExpressions& generatedOf(Target& target) {
-  xml::Node expressions = target.Task.FirstChildByName("Expressions");
+  xml::Node expressions = target.Task.FirstChildByName(kExpressions);
   auto& known = target.Run.GeneratedExpressions.ByTask[{target.ProgramNo, target.TaskNo}];
   if (known.Expressions && known.Expressions == expressions) return known;
   known.Expressions = expressions;
@@ -57,7 +57,7 @@ GeneratedExpressionIndex::TaskExpressions& generatedOf(Target& target) {
        expression = expression.NextSibling()) {
     ++position;
     if (expression.Mark() == kAddedExpressionMark)
-      known.NumberByText.emplace(std::string(ChildVal(expression, "ExpSyntax")), position);
+      known.NumberByText.emplace(std::string(ChildVal(expression, kExpSyntax)), position);
   }
   return known;
 }
@@ -81,8 +81,8 @@ void refreshTally(GeneratedExpressionIndex::TaskExpressions& known, xml::Node ex
 }
 
 xml::Node expressionsOf(xml::Node task, bool create) {
-  xml::Node expressions = task.FirstChildByName("Expressions");
-  if (!expressions && create) expressions = task.AppendChild("Expressions");
+  xml::Node expressions = task.FirstChildByName(kExpressions);
+  if (!expressions && create) expressions = task.AppendChild(kExpressions);
   return expressions;
 }
 
@@ -92,10 +92,10 @@ int appendExpression(Target& target, const std::string& text, bool marked) {
   xml::Node expressions = expressionsOf(target.Task, true);
   refreshTally(known, expressions);
   const int id = known.LastId + 1;
-  xml::Node expression = expressions.AppendChild("Expression");
+  xml::Node expression = expressions.AppendChild(kExpression);
   if (marked) expression.SetMark(kAddedExpressionMark);
-  expression.AddAttribute("id", std::to_string(id));
-  expression.AppendChild("ExpSyntax").AddAttribute(kVal, text);
+  expression.AddAttribute(kId, std::to_string(id));
+  expression.AppendChild(kExpSyntax).AddAttribute(kVal, text);
   expression.AppendChild("ExpAttribute").AddAttribute(kVal, "B");
   expression.AppendChild("_ExeOnClient").AddAttribute(kVal, "36");
   known.LastExpression = expression;
@@ -119,7 +119,7 @@ int combineWithExpression(Target& target, int current, const std::string& text, 
   xml::Node expressions = expressionsOf(target.Task, false);
   xml::Node expression = expressions.Child(current - 1);
   if (!expression) return 0;
-  const std::string old(Trim(ChildVal(expression, "ExpSyntax")));
+  const std::string old(Trim(ChildVal(expression, kExpSyntax)));
   if (old.find(text) != std::string::npos) return 0;
   auto& known = generatedOf(target);
   refreshTally(known, expressions);
@@ -127,8 +127,8 @@ int combineWithExpression(Target& target, int current, const std::string& text, 
   const std::string combined = "(" + old + ") And (" + text + ")";
   if (target.Run.Repo.GetExpressionUseCount(target.ProgramNo, target.TaskNo, current) == 1) {
     // Used only here: extended in place.
-    xml::Node syntax = expression.FirstChildByName("ExpSyntax");
-    if (!syntax) syntax = expression.AppendChild("ExpSyntax");
+    xml::Node syntax = expression.FirstChildByName(kExpSyntax);
+    if (!syntax) syntax = expression.AppendChild(kExpSyntax);
     syntax.SetAttribute(kVal, combined);
     return current;
   }
@@ -153,26 +153,26 @@ void addConditionToControl(ConversionRun& run, int programNo, int taskNo, xml::N
       properties.AppendChild("AllowParking").AddAttribute(kVal, "N");
       return;
     }
-    allowParking.SetAttribute("Exp", "0");
+    allowParking.SetAttribute(kExp, "0");
     allowParking.SetAttribute(kVal, "N");
     return;
   }
   if (!allowParking) {
     const int number = findOrAppend(target, text, true);
-    properties.AppendChild("AllowParking").AddAttribute("Exp", std::to_string(number));
+    properties.AppendChild("AllowParking").AddAttribute(kExp, std::to_string(number));
     return;
   }
-  const int current = ParseInt32(allowParking.Attribute("Exp"));
+  const int current = ParseInt32(allowParking.Attribute(kExp));
   if (current == 0) {
-    allowParking.SetAttribute("Exp", std::to_string(findOrAppend(target, text, true)));
+    allowParking.SetAttribute(kExp, std::to_string(findOrAppend(target, text, true)));
     return;
   }
   if (replace) {
-    allowParking.SetAttribute("Exp", std::to_string(given.Expression));
+    allowParking.SetAttribute(kExp, std::to_string(given.Expression));
     return;
   }
   const int number = combineWithExpression(target, std::abs(current), text, false);
-  if (number != 0) allowParking.SetAttribute("Exp", std::to_string(number));
+  if (number != 0) allowParking.SetAttribute(kExp, std::to_string(number));
 }
 
 }  // namespace
@@ -184,17 +184,17 @@ void AddConditionToOperation(ConversionRun& run, int programNo, int taskNo, xml:
   if (given.AddsNothing()) return;
   Target target{run, programNo, taskNo, unit.Parent().Parent()};
   const std::string text = callTextOf(run, programNo, taskNo, given.Expression);
-  xml::Node unitCondition = unit.FirstChildByName("Condition");
+  xml::Node unitCondition = unit.FirstChildByName(kCondition);
   if (given.IsNo) {
     if (!unitCondition)
-      unit.AppendChild("Condition").AddAttribute(kVal, kConditionNo);
+      unit.AppendChild(kCondition).AddAttribute(kVal, kConditionNo);
     else
       unitCondition.SetAttribute(kVal, kConditionNo);
     return;
   }
   if (!unitCondition) {
     const int number = findOrAppend(target, text, true);
-    unit.AppendChild("Condition").AddAttribute(kVal, conditionReference(number));
+    unit.AppendChild(kCondition).AddAttribute(kVal, conditionReference(number));
     return;
   }
   const std::string_view current = unitCondition.Attribute(kVal);
@@ -229,12 +229,12 @@ void AddConditionToControls(ConversionRun& run, int programNo, int taskNo, xml::
 }
 
 int FindExpressionBySyntax(xml::Node node, std::string_view text) {
-  xml::Node expressions = node.Parent().Parent().FirstChildByName("Expressions");
+  xml::Node expressions = node.Parent().Parent().FirstChildByName(kExpressions);
   int position = 0;
   for (xml::Node expression = expressions.FirstChild(); expression;
        expression = expression.NextSibling()) {
     ++position;
-    if (expression.Mark() == kAddedExpressionMark && ChildVal(expression, "ExpSyntax") == text)
+    if (expression.Mark() == kAddedExpressionMark && ChildVal(expression, kExpSyntax) == text)
       return position;
   }
   return 0;

@@ -387,8 +387,8 @@ void attachRemarks(Segment& seg) {
       pendingFrom = indexes.size();
       continue;
     }
-    if (operationChildVal(entry.Line, "Type") != kRemarkTypeOfComment) continue;
-    if (IsBlank(operationChildVal(entry.Line, "Text")))
+    if (operationChildVal(entry.Line, kType) != kRemarkTypeOfComment) continue;
+    if (IsBlank(operationChildVal(entry.Line, kText)))
       indexes.resize(pendingFrom);
     else
       indexes.push_back(i);
@@ -412,7 +412,7 @@ void findTargetHandlers(Segment& seg) {
 void adjustCopiedOperation(const Segment& seg, xml::Node copiedLine, std::string_view direction,
                            bool isVerifyError) {
   xml::Node operation = OperationOf(copiedLine);
-  if (xml::Node directionChild = operation.FirstChildByName("Direction"))
+  if (xml::Node directionChild = operation.FirstChildByName(kDirection))
     directionChild.SetAttribute(kVal, direction);
   if (isVerifyError) operation.SetAttribute("Mode", GetVerifyErrorMode(seg.Run));
 }
@@ -559,15 +559,15 @@ void copyZoomOperation(Segment& seg, int index, xml::Node handler, xml::Node han
   TLogicToConvert& entry = seg.Entries[index];
   for (int remark : entry.AttachedRemarks) handlerLines.AppendCopy(seg.Entries[remark].Line);
   xml::Node copy = OperationOf(handlerLines.AppendCopy(entry.Line));
-  setOrAddChildVal(copy, "Modifier", "B");
+  setOrAddChildVal(copy, kModifier, "B");
   // The handler runs on Zoom whichever way the cursor came.
-  setOrAddChildVal(copy, "Direction", "C");
-  xml::Node condition = OperationOf(entry.Line).FirstChildByName("Condition");
-  if (condition && !condition.Attribute("Exp").empty()) {
+  setOrAddChildVal(copy, kDirection, "C");
+  xml::Node condition = OperationOf(entry.Line).FirstChildByName(kCondition);
+  if (condition && !condition.Attribute(kExp).empty()) {
     AddConditionToOperation(seg.Run, seg.ProgramNo, seg.TaskNo, handler, false, condition);
-    xml::Node copiedCondition = copy.FirstChildByName("Condition");
-    if (copiedCondition.AttributeCount() > 0 && copiedCondition.AttributeName(0) == "Exp")
-      copiedCondition.RemoveAttribute("Exp");
+    xml::Node copiedCondition = copy.FirstChildByName(kCondition);
+    if (copiedCondition.AttributeCount() > 0 && copiedCondition.AttributeName(0) == kExp)
+      copiedCondition.RemoveAttribute(kExp);
     copiedCondition.SetAttribute(kVal, "Y");
   }
   entry.MovedToZoomHandler = true;
@@ -581,7 +581,7 @@ void copyZoomBlock(Segment& seg, int blockIndex, xml::Node handler, xml::Node ha
   for (int i = blockIndex + 1; i < blockEnd && !whole; ++i)
     whole = seg.Shape.Kinds[i] == LineKind::Else;
   const TLogicToConvert& block = seg.Entries[blockIndex];
-  xml::Node condition = OperationOf(block.Line).FirstChildByName("Condition");
+  xml::Node condition = OperationOf(block.Line).FirstChildByName(kCondition);
   if (!whole && condition)
     AddConditionToOperation(seg.Run, seg.ProgramNo, seg.TaskNo, handler, false, condition);
   const int from = whole ? blockIndex : blockIndex + 1;
@@ -627,9 +627,9 @@ void moveIntoZoomHandlers(Segment& seg) {
 xml::Node newEnclosingBlockLine(xml::Node lines, int index, std::string_view direction) {
   xml::Node block = lines.InsertChild(index, kLogicLine).AppendChild(kBlock);
   block.AddAttribute(kType, kBlockIf);
-  block.AppendChild("Condition").AddAttribute(kVal, "Y");
-  block.AppendChild("Modifier").AddAttribute(kVal, "B");
-  block.AppendChild("Direction").AddAttribute(kVal, direction);
+  block.AppendChild(kCondition).AddAttribute(kVal, "Y");
+  block.AppendChild(kModifier).AddAttribute(kVal, "B");
+  block.AppendChild(kDirection).AddAttribute(kVal, direction);
   return block;
 }
 

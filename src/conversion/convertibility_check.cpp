@@ -18,7 +18,7 @@ bool isOnlineTask(xml::Node taskLogic) {
 
 bool hasLevelMUnit(xml::Node taskLogic) {
   for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling())
-    if (unit.FirstChild() && unit.FirstChildByName("Level").Attribute("val") == "M") return true;
+    if (unit.FirstChild() && unit.FirstChildByName(kLevel).Attribute(kVal) == "M") return true;
   return false;
 }
 
@@ -34,10 +34,10 @@ LineFacts factsOf(const ConversionRun& run, int programNo, int taskNo, xml::Node
   const xml::Node op = OperationOf(line);
   LineFacts facts{.Kind = KindOfOperation(op, op.Name())};
   if (facts.Kind == LineKind::Select) {
-    facts.ControlSelect = IsControlSelect(
-        run, programNo, taskNo, ParseInt32(op.Attribute("FieldID")), op.Attribute("Name"));
+    facts.ControlSelect = IsControlSelect(run, programNo, taskNo,
+                                          ParseInt32(op.Attribute(kFieldId)), op.Attribute("Name"));
   } else if (IsBlockLine(facts.Kind)) {
-    const std::string_view modifier = ChildVal(op, "Modifier");
+    const std::string_view modifier = ChildVal(op, kModifier);
     facts.ZoomBlock = modifier == "J" || modifier == "Z";
   }
   return facts;

@@ -24,8 +24,8 @@ std::unique_ptr<xml::Document> NewGlobalZoomEvent(const std::string& eventName) 
   event.AddAttribute("DESC", eventName);
   event.AddAttribute("FORCE_EXIT", "E");
   xml::Node definition = event.AppendChild("Event");
-  definition.AppendChild("EventType").AddAttribute("val", kInternalEventType);
-  definition.AppendChild("InternalEventID").AddAttribute("val", kZoomInternalEventId);
+  definition.AppendChild(kEventType).AddAttribute(kVal, kInternalEventType);
+  definition.AppendChild("InternalEventID").AddAttribute(kVal, kZoomInternalEventId);
   definition.AppendChild("PublicObject").AddAttribute("comp", "-1");
   return doc;
 }
@@ -35,10 +35,10 @@ xml::Node FindGlobalZoomEvent(ConversionRun& run, xml::Node task) {
     if (child.Name() != "EVNT" || child.Attribute("DESC") != run.GlobalZoomEventName) continue;
     xml::Node definition = child.FirstChildByName("Event");
     if (!definition) continue;
-    if (definition.FirstChildByName("EventType").Attribute("val") != kInternalEventType) continue;
-    if (definition.FirstChildByName("InternalEventID").Attribute("val") != kZoomInternalEventId)
+    if (definition.FirstChildByName(kEventType).Attribute(kVal) != kInternalEventType) continue;
+    if (definition.FirstChildByName("InternalEventID").Attribute(kVal) != kZoomInternalEventId)
       continue;
-    run.GlobalZoomEventNumber = ParseInt32(child.Attribute("id"));
+    run.GlobalZoomEventNumber = ParseInt32(child.Attribute(kId));
     return child;
   }
   return {};
@@ -51,7 +51,7 @@ void EnsureGlobalZoomEvent(ConversionRun& run, xml::Node mainTask) {
   int number = GetLastEventId(mainTask) + 1;
   auto definition = NewGlobalZoomEvent(run.GlobalZoomEventName);
   xml::Node event = mainTask.AppendCopy(definition->Root());
-  event.AddAttribute("id", std::to_string(number));
+  event.AddAttribute(kId, std::to_string(number));
   run.GlobalZoomEventNumber = number;
   LogGlobalZoomEventCreated(run.Log(), number);
   run.ProgramChanged = true;

@@ -18,42 +18,42 @@ constexpr int kPropagateYes = 1;
 
 xml::Node appendWithValue(xml::Node parent, std::string_view name, std::string_view value) {
   xml::Node child = parent.AppendChild(name);
-  child.AddAttribute("val", value);
+  child.AddAttribute(kVal, value);
   return child;
 }
 
 bool isTriggeredByZoom(xml::Node unit) {
   xml::Node event = unit.FirstChildByName("Event");
-  return ChildVal(event, "EventType") == "I" &&
+  return ChildVal(event, kEventType) == "I" &&
          ChildVal(event, "InternalEventID") == kZoomTriggerInternalEvent;
 }
 
 bool isWantedHandler(xml::Node unit, std::string_view level, std::string_view type,
                      std::string_view name) {
-  if (ChildVal(unit, "Level") != level || ChildVal(unit, "Type") != type) return false;
+  if (ChildVal(unit, kLevel) != level || ChildVal(unit, kType) != type) return false;
   // Units of other levels are never found without a name.
   if (IsBlank(name)) return level == "R" || level == "T";
   xml::Node text = unit.FirstChildByName("TXT");
-  if (!text || text.Attribute("val") != name) return false;
+  if (!text || text.Attribute(kVal) != name) return false;
   return !(level == "H" && type == "U") || isTriggeredByZoom(unit);
 }
 
 xml::Node appendNewHandler(xml::Node taskLogic, std::string_view level, std::string_view type,
                            std::string_view name, int id) {
-  xml::Node unit = taskLogic.AppendChild("LogicUnit");
-  unit.AddAttribute("id", std::to_string(id));
+  xml::Node unit = taskLogic.AppendChild(kLogicUnit);
+  unit.AddAttribute(kId, std::to_string(id));
   unit.AddAttribute("propagate", "78");
-  appendWithValue(unit, "Level", level);
-  appendWithValue(unit, "Type", type);
+  appendWithValue(unit, kLevel, level);
+  appendWithValue(unit, kType, type);
   appendWithValue(unit, "_DspTemplate", "-1");
   appendWithValue(unit, "_HeaderPosition", "1");
   appendWithValue(unit, "Scope", level == "C" ? "S" : "T");
   appendWithValue(unit, "EngineDirective", "S");
   appendWithValue(unit, "ShowMessage", "Y");
-  appendWithValue(unit, "Condition", "89");
+  appendWithValue(unit, kCondition, "89");
   if (!IsBlank(name)) appendWithValue(unit, "TXT", name);
   xml::Node event = unit.AppendChild("Event");
-  appendWithValue(event, "EventType", "S");
+  appendWithValue(event, kEventType, "S");
   event.AppendChild("PublicObject").AddAttribute("comp", "-1");
   unit.SetMark(kHandlerMark);
   return unit;
@@ -83,7 +83,7 @@ HandlerFinder::HandlerFinder(xml::Node taskLogic)
   for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling()) {
     xml::Node text = unit.FirstChildByName("TXT");
     if (!text) continue;
-    units_[keyOf(ChildVal(unit, "Level"), ChildVal(unit, "Type"), text.Attribute(kVal))].push_back(
+    units_[keyOf(ChildVal(unit, kLevel), ChildVal(unit, kType), text.Attribute(kVal))].push_back(
         unit);
   }
 }
@@ -102,7 +102,7 @@ xml::Node HandlerFinder::FindOrCreate(ConversionRun& run, std::string_view level
                                       std::string_view type, std::string_view name) {
   if (IsBlank(name)) {
     xml::Node unit = FindOrCreateHandler(run, taskLogic_, level, type, true, name);
-    lastId_ = std::max(lastId_, static_cast<int>(ParseInt32(unit.Attribute("id"))));
+    lastId_ = std::max(lastId_, static_cast<int>(ParseInt32(unit.Attribute(kId))));
     return unit;
   }
   auto& units = units_[keyOf(level, type, name)];
@@ -117,7 +117,7 @@ xml::Node HandlerFinder::FindOrCreate(ConversionRun& run, std::string_view level
 int GetLastLogicUnitId(xml::Node taskLogic) {
   int last = 0;
   for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling())
-    last = std::max(last, static_cast<int>(ParseInt32(unit.Attribute("id"))));
+    last = std::max(last, static_cast<int>(ParseInt32(unit.Attribute(kId))));
   return last;
 }
 
@@ -125,7 +125,7 @@ void SetZoomEventTrigger(const ConversionRun& run, xml::Node unit) {
   if (!unit) return;
   if (xml::Node oldEvent = unit.FirstChildByName("Event")) oldEvent.Delete();
   xml::Node event = unit.AppendChild("Event");
-  appendWithValue(event, "EventType", "U");
+  appendWithValue(event, kEventType, "U");
   appendWithValue(event, "Parent", kZoomEventParent);
   xml::Node publicObject = event.AppendChild("PublicObject");
   publicObject.AddAttribute("comp", "-1");
@@ -135,15 +135,15 @@ void SetZoomEventTrigger(const ConversionRun& run, xml::Node unit) {
 
 void AppendNextFieldRaise(xml::Node logicLines) {
   if (!logicLines) return;
-  xml::Node raise = logicLines.AppendChild("LogicLine").AppendChild("RaiseEvent");
+  xml::Node raise = logicLines.AppendChild(kLogicLine).AppendChild("RaiseEvent");
   xml::Node event = raise.AppendChild("Event");
-  appendWithValue(event, "EventType", "I");
+  appendWithValue(event, kEventType, "I");
   appendWithValue(event, "InternalEventID", kNextFieldInternalEvent);
   event.AppendChild("PublicObject").AddAttribute("comp", "-1");
   appendWithValue(raise, "Wait", "78");
-  appendWithValue(raise, "Condition", "Y");
-  appendWithValue(raise, "Modifier", "B");
-  appendWithValue(raise, "Direction", "C");
+  appendWithValue(raise, kCondition, "Y");
+  appendWithValue(raise, kModifier, "B");
+  appendWithValue(raise, kDirection, "C");
 }
 
 }  // namespace tavelin

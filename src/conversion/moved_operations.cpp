@@ -5,7 +5,6 @@
 namespace tavelin {
 
 namespace {
-constexpr std::string_view kDirection = "Direction";
 constexpr std::string_view kMode = "Mode";
 
 // An attribute as the text of `Before` keeps it.

@@ -2,12 +2,6 @@
 
 namespace tavelin {
 
-namespace {
-
-constexpr int kNewHandlerChangeCode = 10;
-
-}  // namespace
-
 void NewHandlerEntryIndex::Clear() {
   entriesByHandler_.clear();
   indexed_ = 0;
@@ -20,7 +14,7 @@ void NewHandlerEntryIndex::follow(const LogEntryList& log, int programNumber) {
     programNumber_ = programNumber;
   }
   for (; indexed_ < log.size(); ++indexed_)
-    if (log[indexed_].ChangeCode == kNewHandlerChangeCode && log[indexed_].HandlerNode)
+    if (log[indexed_].ChangeCode == kNewHandlerCreated && log[indexed_].HandlerNode)
       entriesByHandler_[log[indexed_].HandlerNode].push_back(indexed_);
 }
 
@@ -32,8 +26,8 @@ void NewHandlerEntryIndex::Withdraw(LogEntryList& log, int programNumber, int ta
   for (std::size_t index : found->second) {
     TLogData& entry = log[index];
     if (entry.ProgramNumber == programNumber && entry.TaskNumber == taskNumber &&
-        entry.ChangeCode == kNewHandlerChangeCode && entry.HandlerNode == handler)
-      entry.ChangeCode = kWithdrawnChangeCode;
+        entry.ChangeCode == kNewHandlerCreated && entry.HandlerNode == handler)
+      entry.ChangeCode = kWithdrawnEntry;
   }
 }
 

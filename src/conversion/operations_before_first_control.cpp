@@ -61,13 +61,13 @@ bool isStructural(LineKind kind) {
 }
 
 const std::string& readModifier(Region& region, int index) {
-  if (xml::Node modifier = OperationOf(region.Lines[index]).FirstChildByName("Modifier"))
+  if (xml::Node modifier = OperationOf(region.Lines[index]).FirstChildByName(kModifier))
     region.ModifierValue = std::string(modifier.Attribute(kVal));
   return region.ModifierValue;
 }
 
 const std::string& readDirection(Region& region, int index) {
-  if (xml::Node direction = OperationOf(region.Lines[index]).FirstChildByName("Direction"))
+  if (xml::Node direction = OperationOf(region.Lines[index]).FirstChildByName(kDirection))
     region.DirectionValue = std::string(direction.Attribute(kVal));
   return region.DirectionValue;
 }
@@ -76,7 +76,7 @@ void startModifierValue(Region& region) {
   for (int i = static_cast<int>(region.Lines.size()) - 1; i >= 0; --i) {
     xml::Node line = region.Lines[i];
     if (!isReal(line) || OperationKind(line) == kBlock) continue;
-    if (xml::Node modifier = OperationOf(line).FirstChildByName("Modifier")) {
+    if (xml::Node modifier = OperationOf(line).FirstChildByName(kModifier)) {
       region.ModifierValue = std::string(modifier.Attribute(kVal));
       return;
     }
@@ -137,8 +137,8 @@ void attachRemarks(Region& region) {
     const std::string_view kind = OperationKind(line);
     if (kind == kRemark) {
       xml::Node remark = OperationOf(line);
-      if (ChildVal(remark, "Type") != "2") continue;
-      if (IsBlank(ChildVal(remark, "Text")))
+      if (ChildVal(remark, kType) != "2") continue;
+      if (IsBlank(ChildVal(remark, kText)))
         pending.clear();
       else
         pending.push_back(i);
@@ -151,7 +151,7 @@ void attachRemarks(Region& region) {
 }
 
 void setDirectionIfPresent(xml::Node copiedLine, std::string_view direction) {
-  if (xml::Node child = OperationOf(copiedLine).FirstChildByName("Direction"))
+  if (xml::Node child = OperationOf(copiedLine).FirstChildByName(kDirection))
     child.SetAttribute(kVal, direction);
 }
 
@@ -164,7 +164,7 @@ void copyZoomBeforeBlock(Region& region, int blockIndex, xml::Node handler, xml:
   bool whole = region.Shape.Kinds[blockIndex] == LineKind::Loop;
   for (int i = blockIndex + 1; i < blockEnd && !whole; ++i)
     whole = region.Shape.Kinds[i] == LineKind::Else;
-  xml::Node condition = OperationOf(region.Lines[blockIndex]).FirstChildByName("Condition");
+  xml::Node condition = OperationOf(region.Lines[blockIndex]).FirstChildByName(kCondition);
   if (!whole && condition)
     AddConditionToOperation(region.Run, region.ProgramNo, region.TaskNo, handler, false, condition);
   const int from = whole ? blockIndex : blockIndex + 1;
@@ -184,19 +184,19 @@ void copyZoomBeforeBlock(Region& region, int blockIndex, xml::Node handler, xml:
 void copyZoomBeforeOperation(Region& region, int index, xml::Node handler, xml::Node lines) {
   for (int remark : region.AttachedRemarks[index]) lines.AppendCopy(region.Lines[remark]);
   xml::Node copy = OperationOf(lines.AppendCopy(region.Lines[index]));
-  xml::Node condition = OperationOf(region.Lines[index]).FirstChildByName("Condition");
-  if (!condition || condition.Attribute("Exp").empty()) return;
+  xml::Node condition = OperationOf(region.Lines[index]).FirstChildByName(kCondition);
+  if (!condition || condition.Attribute(kExp).empty()) return;
   AddConditionToOperation(region.Run, region.ProgramNo, region.TaskNo, handler, false, condition);
-  xml::Node copiedCondition = copy.FirstChildByName("Condition");
-  if (copiedCondition.AttributeCount() > 0 && copiedCondition.AttributeName(0) == "Exp")
-    copiedCondition.RemoveAttribute("Exp");
+  xml::Node copiedCondition = copy.FirstChildByName(kCondition);
+  if (copiedCondition.AttributeCount() > 0 && copiedCondition.AttributeName(0) == kExp)
+    copiedCondition.RemoveAttribute(kExp);
   copiedCondition.SetAttribute(kVal, "Y");
 }
 
 void moveZoomBeforeOperation(Region& region, int index) {
   if (region.ControlName.empty()) return;
   xml::Node operation = OperationOf(region.Lines[index]);
-  if (xml::Node modifier = operation.FirstChildByName("Modifier")) modifier.SetAttribute(kVal, "B");
+  if (xml::Node modifier = operation.FirstChildByName(kModifier)) modifier.SetAttribute(kVal, "B");
   xml::Node handler =
       FindOrCreateHandler(region.Run, region.TaskLogic, "H", "U", true, region.ControlName);
   SetZoomEventTrigger(region.Run, handler);
@@ -214,18 +214,18 @@ void moveZoomBeforeOperation(Region& region, int index) {
 // The Control Prefix runs only when the control is entered by the Next Field event.
 void addNextFieldCondition(Region& region, xml::Node controlPrefix) {
   xml::Node task = region.TaskLogic.Parent();
-  xml::Node expressions = task.FirstChildByName("Expressions");
-  if (!expressions) expressions = task.AppendChild("Expressions");
+  xml::Node expressions = task.FirstChildByName(kExpressions);
+  if (!expressions) expressions = task.AppendChild(kExpressions);
   // A fresh id: the number of expressions may already be the id of one of them.
   const int id = GetLastExpressionId(expressions) + 1;
-  xml::Node expression = expressions.AppendChild("Expression");
+  xml::Node expression = expressions.AppendChild(kExpression);
   expression.SetMark(kAddedExpressionMark);
-  expression.AddAttribute("id", std::to_string(id));
-  expression.AppendChild("ExpSyntax").AddAttribute(kVal, kNextFieldEventCondition);
+  expression.AddAttribute(kId, std::to_string(id));
+  expression.AppendChild(kExpSyntax).AddAttribute(kVal, kNextFieldEventCondition);
   expression.AppendChild("ExpAttribute").AddAttribute(kVal, "B");
   expression.AppendChild("_ExeOnClient").AddAttribute(kVal, "32");
   const int number = expressions.ChildCount();
-  controlPrefix.AppendChild("Condition")
+  controlPrefix.AppendChild(kCondition)
       .AddAttribute(kVal, std::string("-").append(std::to_string(number)));
 }
 
@@ -268,7 +268,7 @@ void copyToRecordPrefix(Region& region, int index) {
     xml::Node lines = GetOrCreateLogicLines(region.RecordPrefix);
     xml::Node block = appendMarkedLine(lines, kBlock);
     block.AddAttribute(kType, kBlockIf);
-    block.AppendChild("Condition").AddAttribute(kVal, "Y");
+    block.AppendChild(kCondition).AddAttribute(kVal, "Y");
     appendMarkedLine(lines, kEndBlock);
   }
   // Into the generated block: appended, then exchanged with the END_BLK that closes it.
@@ -409,7 +409,7 @@ void ConvertOperationsBeforeFirstControl(ConversionRun& run, int programNo, int 
   for (xml::Node line = recordMain.FirstChild(); line; line = line.NextSibling()) {
     if (OperationKind(line) == kSelect) {
       xml::Node select = OperationOf(line);
-      const int fieldId = ParseInt32(select.Attribute("FieldID"));
+      const int fieldId = ParseInt32(select.Attribute(kFieldId));
       const std::string_view name = select.Attribute("Name");
       if (IsControlSelect(run, programNo, taskNo, fieldId, name)) {
         region.ControlName = GetSelectControlName(run, programNo, taskNo, fieldId, name);

@@ -51,7 +51,7 @@ bool isPassedBeforeFirstControl(LineKind kind) {
 
 bool isSingleBlankRemark(const std::vector<xml::Node>& lines) {
   return lines.size() == 1 && OperationKind(lines[0]) == kRemark &&
-         IsBlank(ChildVal(OperationOf(lines[0]), "Text"));
+         IsBlank(ChildVal(OperationOf(lines[0]), kText));
 }
 
 // The control name of a control select line, or nothing when the line is none.
@@ -59,7 +59,7 @@ bool controlSelectName(const ConversionRun& run, int programNo, int taskNo, xml:
                        std::string_view kind, std::string& name) {
   if (kind != kSelect) return false;
   xml::Node select = OperationOf(line);
-  const int fieldId = ParseInt32(select.Attribute("FieldID"));
+  const int fieldId = ParseInt32(select.Attribute(kFieldId));
   const std::string_view variable = select.Attribute("Name");
   if (!IsControlSelect(run, programNo, taskNo, fieldId, variable)) return false;
   name = GetSelectControlName(run, programNo, taskNo, fieldId, variable);

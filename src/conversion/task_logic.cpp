@@ -9,8 +9,6 @@ namespace tavelin {
 
 namespace {
 
-constexpr std::string_view kText = "Text";
-constexpr std::string_view kId = "id";
 constexpr std::string_view kParkingOff = "N";
 constexpr std::string_view kControlNameProperty = "ControlName";
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "repository/element_names.h"
 #include "xml/document.h"
 
 namespace tavelin {
@@ -19,13 +20,8 @@ constexpr int kDeleteMark = 888;           // LogicLine: to be deleted
 constexpr int kRecordPrefixMark = 933;     // LogicLine: placed in the Record Prefix
 constexpr int kAddedExpressionMark = 944;  // Expression: added by this run
 
-// --- Element names and code values of the task logic.
-inline constexpr std::string_view kLogicUnit = "LogicUnit";
-inline constexpr std::string_view kLogicLines = "LogicLines";
-inline constexpr std::string_view kLogicLine = "LogicLine";
-inline constexpr std::string_view kLevel = "Level";
-inline constexpr std::string_view kType = "Type";
-inline constexpr std::string_view kVal = "val";
+// --- Element names and code values of the task logic (the shared names are in
+// repository/element_names.h).
 inline constexpr std::string_view kSelect = "Select";
 inline constexpr std::string_view kRemark = "Remark";
 inline constexpr std::string_view kBlock = "BLOCK";

@@ -3,37 +3,39 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "repository/element_names.h"
 #include "repository/tables.h"
 
 namespace tavelin {
 
 const TLogMessage LogMessages[22] = {
     {0, ""},
-    {1, "Undefined Error."},
-    {2, "Too complex to convert"},
-    {3, "New Control name"},
-    {4, "Changed Control name"},
-    {5, "Level() function has been changed to MainLevel()"},
-    {6, "Unreachable operation was removed"},
-    {7, "A Global Zoom event has been created in the Main Program"},
-    {8, "Operation with Condition = NO or 'FALSE'LOG, has been removed"},
-    {9, "Operations before the first Control have been converted"},
-    {10, "New Handler created"},
-    {11, "Operation has been removed"},
-    {12, "Operation has been moved to Record Prefix"},
-    {13, "Operation has been moved to Control Prefix"},
-    {14, "Operation has been moved to Control Suffix"},
-    {15, "The task has no controls on the form - all operations were moved"},
-    {16, "Empty Logic unit has been removed"},
-    {17, "Data variable appears on multiple forms"},
-    {18,
+    {kUndefinedError, "Undefined Error."},
+    {kTooComplexToConvert, "Too complex to convert"},
+    {kNewControlName, "New Control name"},
+    {kChangedControlName, "Changed Control name"},
+    {kLevelChangedToMainLevel, "Level() function has been changed to MainLevel()"},
+    {kUnreachableOperationRemoved, "Unreachable operation was removed"},
+    {kGlobalZoomEventCreated, "A Global Zoom event has been created in the Main Program"},
+    {kNeverTrueOperationRemoved, "Operation with Condition = NO or 'FALSE'LOG, has been removed"},
+    {kOperationsBeforeFirstControlConverted,
+     "Operations before the first Control have been converted"},
+    {kNewHandlerCreated, "New Handler created"},
+    {kOperationRemoved, "Operation has been removed"},
+    {kMovedToRecordPrefix, "Operation has been moved to Record Prefix"},
+    {kMovedToControlPrefix, "Operation has been moved to Control Prefix"},
+    {kMovedToControlSuffix, "Operation has been moved to Control Suffix"},
+    {kTaskWithoutControls, "The task has no controls on the form - all operations were moved"},
+    {kEmptyLogicUnitRemoved, "Empty Logic unit has been removed"},
+    {kVariableOnSeveralForms, "Data variable appears on multiple forms"},
+    {kSelectProgramKeptBesideZoom,
      "Control has both select program and Zoom logic with condition defined. The select program "
      "was not removed"},
-    {19,
+    {kSelectProgramRemovedForZoom,
      "Select Program property was removed from the Control since the control has also Zoom "
      "logic"},
-    {20, "Duplicate Control Name found"},
-    {21, "New Generic Control Name"},
+    {kDuplicateControlName, "Duplicate Control Name found"},
+    {kNewGenericControlName, "New Generic Control Name"},
 };
 
 std::string_view CatalogueMessage(int code) {
@@ -170,19 +172,19 @@ std::string DescribeLogicUnit(std::string_view level, std::string_view type,
 }
 
 void LogUndefinedError(const LogWriter& log, const std::string& text) {
-  TLogData& e = appendCurrent(log, 1);
+  TLogData& e = appendCurrent(log, kUndefinedError);
   e.TaskName.clear();
   e.Details = text;
 }
 
 void LogTooComplex(const LogWriter& log, int programNumber, int taskNumber) {
-  appendEntry(log, 2, programNumber, taskNumber);
+  appendEntry(log, kTooComplexToConvert, programNumber, taskNumber);
 }
 
 int LogNewControlName(const LogWriter& log, int form, const std::string& variable,
                       const std::string& newName) {
   int index = 0;
-  TLogData& e = appendCurrent(log, 3, &index);
+  TLogData& e = appendCurrent(log, kNewControlName, &index);
   e.FormNumber = form;
   e.Variable = variable;
   e.NewControlName = newName;
@@ -193,7 +195,7 @@ int LogNewControlName(const LogWriter& log, int form, const std::string& variabl
 int LogChangedControlName(const LogWriter& log, int form, const std::string& variable,
                           const std::string& oldName, const std::string& newName) {
   int index = 0;
-  TLogData& e = appendCurrent(log, 4, &index);
+  TLogData& e = appendCurrent(log, kChangedControlName, &index);
   e.FormNumber = form;
   e.Variable = variable;
   e.OldControlName = oldName;
@@ -204,7 +206,7 @@ int LogChangedControlName(const LogWriter& log, int form, const std::string& var
 
 void LogLevelFunctionChanged(const LogWriter& log, int expressionNumber,
                              const std::string& expressionText) {
-  TLogData& e = appendCurrent(log, 5);
+  TLogData& e = appendCurrent(log, kLevelChangedToMainLevel);
   e.ExpressionNumber = expressionNumber;
   e.ExpressionText = expressionText;
   e.Details = "   Expression #" + std::to_string(expressionNumber) + ":" + "   " + expressionText;
@@ -212,7 +214,7 @@ void LogLevelFunctionChanged(const LogWriter& log, int expressionNumber,
 
 void LogUnreachableOperationRemoved(const LogWriter& log, int operationNumber,
                                     std::string_view elementName) {
-  TLogData& e = appendCurrent(log, 6);
+  TLogData& e = appendCurrent(log, kUnreachableOperationRemoved);
   e.UnreachableOperationNumber = operationNumber;
   e.UnreachableOperationName = GetOperationDisplayName(elementName);
   e.Details = operationDetails(operationNumber, e.UnreachableOperationName);
@@ -220,7 +222,7 @@ void LogUnreachableOperationRemoved(const LogWriter& log, int operationNumber,
 
 void LogGlobalZoomEventCreated(const LogWriter& log, int eventNumber) {
   // The event belongs to the Main Program's main task, whichever program is converted.
-  TLogData& e = appendEntry(log, 7, 1, 0);
+  TLogData& e = appendEntry(log, kGlobalZoomEventCreated, 1, 0);
   e.EventNumber = eventNumber;
   e.EventName = log.GlobalZoomEventName;
   e.Details = "   Event #" + std::to_string(eventNumber) + ": " + e.EventName;
@@ -228,7 +230,7 @@ void LogGlobalZoomEventCreated(const LogWriter& log, int eventNumber) {
 
 void LogNonExecutedOperationRemoved(const LogWriter& log, int operationNumber,
                                     std::string_view elementName) {
-  TLogData& e = appendCurrent(log, 8);
+  TLogData& e = appendCurrent(log, kNeverTrueOperationRemoved);
   e.RemovedOperationNumber = operationNumber;
   e.RemovedOperationName = GetOperationDisplayName(elementName);
   e.Details = "   #" + std::to_string(operationNumber) + ": " + e.RemovedOperationName;
@@ -236,7 +238,7 @@ void LogNonExecutedOperationRemoved(const LogWriter& log, int operationNumber,
 
 void LogNewHandler(const LogWriter& log, std::string_view level, std::string_view type,
                    const std::string& target, xml::Node handlerNode) {
-  TLogData& e = appendCurrent(log, 10);
+  TLogData& e = appendCurrent(log, kNewHandlerCreated);
   setShared(e.HandlerDescription, DescribeLogicUnit(level, type, log.GlobalZoomEventName, false),
             log.Texts.HandlerDescription);
   e.HandlerTarget = target;
@@ -247,7 +249,7 @@ void LogNewHandler(const LogWriter& log, std::string_view level, std::string_vie
 }
 
 void LogOperationRemoved(const LogWriter& log, int operationNumber, std::string_view elementName) {
-  TLogData& e = appendCurrent(log, 11);
+  TLogData& e = appendCurrent(log, kOperationRemoved);
   e.RemovedOperationNumber = operationNumber;
   e.RemovedOperationName = GetOperationDisplayName(elementName);
   e.Details = operationDetails(operationNumber, e.RemovedOperationName);
@@ -255,21 +257,21 @@ void LogOperationRemoved(const LogWriter& log, int operationNumber, std::string_
 
 void LogOperationMovedToRecordPrefix(const LogWriter& log, int operationNumber,
                                      std::string_view elementName) {
-  logMoved(log, 12, operationNumber, elementName);
+  logMoved(log, kMovedToRecordPrefix, operationNumber, elementName);
 }
 
 void LogOperationMovedToControlPrefix(const LogWriter& log, int operationNumber,
                                       std::string_view elementName) {
-  logMoved(log, 13, operationNumber, elementName);
+  logMoved(log, kMovedToControlPrefix, operationNumber, elementName);
 }
 
 void LogOperationMovedToControlSuffix(const LogWriter& log, int operationNumber,
                                       std::string_view elementName) {
-  logMoved(log, 14, operationNumber, elementName);
+  logMoved(log, kMovedToControlSuffix, operationNumber, elementName);
 }
 
 void LogOperationsMovedForEmptyForm(const LogWriter& log, std::string_view targetLetter) {
-  TLogData& e = appendCurrent(log, 15);
+  TLogData& e = appendCurrent(log, kTaskWithoutControls);
   if (targetLetter == "L")
     e.Details = "   Operations moved to New Logic Unit";
   else if (targetLetter == "T")
@@ -277,12 +279,12 @@ void LogOperationsMovedForEmptyForm(const LogWriter& log, std::string_view targe
 }
 
 void LogEmptyLogicUnitRemoved(const LogWriter& log, xml::Node logicUnit) {
-  TLogData& e = appendCurrent(log, 16);
+  TLogData& e = appendCurrent(log, kEmptyLogicUnitRemoved);
   auto childVal = [&](std::string_view name) {
-    return std::string(logicUnit.FirstChildByName(name).Attribute("val"));
+    return std::string(logicUnit.FirstChildByName(name).Attribute(kVal));
   };
   e.LogicUnitDescription =
-      DescribeLogicUnit(childVal("Level"), childVal("Type"), log.GlobalZoomEventName, true);
+      DescribeLogicUnit(childVal(kLevel), childVal(kType), log.GlobalZoomEventName, true);
   std::string text = childVal("TXT");
   bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
   std::string details = "   " + e.LogicUnitDescription;
@@ -292,7 +294,7 @@ void LogEmptyLogicUnitRemoved(const LogWriter& log, xml::Node logicUnit) {
 
 void LogVariableOnSeveralForms(const LogWriter& log, const std::string& variableCode,
                                const std::string& variable) {
-  TLogData& e = appendCurrent(log, 17);
+  TLogData& e = appendCurrent(log, kVariableOnSeveralForms);
   e.VariableCode = variableCode;
   e.Variable = variable;
   e.Details = "   " + variableCode + ": " + variable;
@@ -300,23 +302,23 @@ void LogVariableOnSeveralForms(const LogWriter& log, const std::string& variable
 
 int LogSelectProgramKept(const LogWriter& log, int form, const std::string& variable,
                          const std::string& controlName) {
-  return logFormControl(log, 18, form, variable, controlName, false);
+  return logFormControl(log, kSelectProgramKeptBesideZoom, form, variable, controlName, false);
 }
 
 int LogSelectProgramRemoved(const LogWriter& log, int form, const std::string& variable,
                             const std::string& controlName) {
-  return logFormControl(log, 19, form, variable, controlName, false);
+  return logFormControl(log, kSelectProgramRemovedForZoom, form, variable, controlName, false);
 }
 
 int LogDuplicateControlName(const LogWriter& log, int form, const std::string& variable,
                             const std::string& controlName) {
-  return logFormControl(log, 20, form, variable, controlName, true);
+  return logFormControl(log, kDuplicateControlName, form, variable, controlName, true);
 }
 
 int LogNewGenericControlName(const LogWriter& log, int form, const std::string& variable,
                              const std::string& newName) {
   int index = 0;
-  TLogData& e = appendCurrent(log, 21, &index);
+  TLogData& e = appendCurrent(log, kNewGenericControlName, &index);
   e.FormNumber = form;
   e.Variable = variable;
   e.NewControlName = newName;
@@ -327,14 +329,14 @@ int LogNewGenericControlName(const LogWriter& log, int form, const std::string& 
 void WithdrawNewHandlerEntry(const LogWriter& log, int programNumber, int taskNumber,
                              xml::Node handlerNode) {
   for (TLogData& e : log.Entries)
-    if (e.ProgramNumber == programNumber && e.TaskNumber == taskNumber && e.ChangeCode == 10 &&
-        e.HandlerNode == handlerNode)
-      e.ChangeCode = kWithdrawnChangeCode;
+    if (e.ProgramNumber == programNumber && e.TaskNumber == taskNumber &&
+        e.ChangeCode == kNewHandlerCreated && e.HandlerNode == handlerNode)
+      e.ChangeCode = kWithdrawnEntry;
 }
 
 void WithdrawLogEntry(const LogWriter& log, int index) {
   if (index >= 0 && index < static_cast<int>(log.Entries.size()))
-    log.Entries[index].ChangeCode = kWithdrawnChangeCode;
+    log.Entries[index].ChangeCode = kWithdrawnEntry;
 }
 
 namespace {

@@ -6,14 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "log/change_codes.h"
 #include "log/compact_text.h"
 #include "xml/document.h"
 
 namespace tavelin {
 
 class Repository;
-
-constexpr int kWithdrawnChangeCode = 999;
 
 struct TLogMessage {
   int Code;
@@ -22,8 +21,6 @@ struct TLogMessage {
 
 // The catalogue: row `code` holds change `code` (1..21); row 0 is unused.
 extern const TLogMessage LogMessages[22];
-constexpr int kFirstChangeCode = 1;
-constexpr int kLastChangeCode = 21;
 // The catalogue message of a code; empty for codes outside the catalogue.
 std::string_view CatalogueMessage(int code);
 

@@ -14,6 +14,7 @@
 #include "pipeline/pass_table.h"
 #include "pipeline/program_file_io.h"
 #include "pipeline/program_loading.h"
+#include "repository/element_names.h"
 
 namespace tavelin {
 
@@ -187,7 +188,7 @@ void mergeProgramLog(ConversionRun& run) {
 // whole, so that a large project's log is never held twice at the end of the run.
 void finishRunLog(ConversionRun& run) {
   std::erase_if(run.RunLog,
-                [](const TLogData& entry) { return entry.ChangeCode == kWithdrawnChangeCode; });
+                [](const TLogData& entry) { return entry.ChangeCode == kWithdrawnEntry; });
   run.ConversionLog = std::move(run.RunLog);
   run.RunLog.clear();
 }
@@ -249,7 +250,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     xml::Node lastProgramElement = ReadProgramElements(run, repository);
     FinishReadingProgram(run);
     announceProgram(run, position, programCount);
-    xml::Node mainTask = lastProgramElement.FirstChildByName("Task");
+    xml::Node mainTask = lastProgramElement.FirstChildByName(kTask);
     if (isMainProgram(run) && mainTask) EnsureGlobalZoomEvent(run, mainTask);
     for (TaskWorkItem& item : run.TaskWorkList)
       CheckConvertible(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
@@ -280,7 +281,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
 // The file of the first program after `entry` that the run will try to read.
 std::filesystem::path nextProgramFile(const ConversionRun& run, xml::Node entry) {
   for (entry = entry.NextSibling(); entry; entry = entry.NextSibling()) {
-    std::string id(entry.Attribute("id"));
+    std::string id(entry.Attribute(kId));
     if (!IsPlainProgramId(id)) continue;
     std::filesystem::path file = programFile(run.SourceFolder, id);
     if (std::filesystem::exists(file)) return file;
@@ -311,7 +312,7 @@ void ConvertProject(ConversionRun& run) {
   ProgramFiles files;
   int position = 0;
   for (xml::Node entry = programs.FirstChild(); entry; entry = entry.NextSibling(), ++position) {
-    std::string id(entry.Attribute("id"));
+    std::string id(entry.Attribute(kId));
     if (!IsPlainProgramId(id)) {
       if (!files.PreviousSaveSucceeded(run)) break;
       run.ShowMessage(run.TranslateText("Program id is not a plain file name:") + " \"" + id +

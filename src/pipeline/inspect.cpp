@@ -15,7 +15,7 @@ const char* yesNo(bool value) {
 
 bool hasLevelMUnit(xml::Node taskLogic) {
   for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling())
-    if (unit.FirstChildByName("Level").Attribute("val") == "M") return true;
+    if (unit.FirstChildByName(kLevel).Attribute(kVal) == "M") return true;
   return false;
 }
 
@@ -36,7 +36,7 @@ void printRecordMainSelects(const ConversionRun& run, const TaskWorkItem& item, 
   for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
     if (OperationKind(line) != kSelect) continue;
     xml::Node select = OperationOf(line);
-    int fieldId = ParseInt32(select.Attribute("FieldID"));
+    int fieldId = ParseInt32(select.Attribute(kFieldId));
     std::string_view name = select.Attribute("Name");
     std::string letter = run.ExportMode ? std::string(name)
                                         : run.Repo.GetVariableAAFromFieldID_NonIndexed(
@@ -85,7 +85,7 @@ bool InspectProject(ConversionRun& run, std::ostream& out, int onlyProgram) {
   int position = 0;
   for (xml::Node entry = programs.FirstChild(); entry; entry = entry.NextSibling()) {
     ++position;
-    std::string id(entry.Attribute("id"));
+    std::string id(entry.Attribute(kId));
     if (!IsPlainProgramId(id)) continue;
     std::string file = "Prg_" + id + ".xml";
     if (!std::filesystem::exists(run.SourceFolder / file)) continue;

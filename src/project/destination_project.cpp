@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "project/folders.h"
+#include "repository/element_names.h"
 #include "xml/document.h"
 
 namespace tavelin {
@@ -121,7 +122,7 @@ bool SetDestinationProjectName(const fs::path& folder, const std::string& name,
     xml::Node project = descriptor->Root().FirstChildByName("Project");
     xml::Node projectName = project.FirstChildByName("ProjectName");
     if (projectName) {
-      projectName.SetAttribute("val", name);
+      projectName.SetAttribute(kVal, name);
       descriptor->Save(folder / (name + kDescriptorExtension), xml::Layout::Readable);
       renamed = true;
     }
@@ -133,7 +134,7 @@ bool SetDestinationProjectName(const fs::path& folder, const std::string& name,
     std::unique_ptr<xml::Document> properties = xml::Document::Load(propertiesFile);
     xml::Node propertiesName = properties->Root().Path("ProjectProperties/ProjectData/ProjectName");
     if (!propertiesName) return renamed;
-    propertiesName.SetAttribute("val", name);
+    propertiesName.SetAttribute(kVal, name);
     properties->Save(propertiesFile, xml::Layout::Compact);
   } catch (const std::exception&) {
     // The destination keeps what was copied.

@@ -8,7 +8,7 @@ namespace tavelin {
 namespace {
 
 bool isBlankRemark(xml::Node line) {
-  return OperationKind(line) == kRemark && IsBlank(ChildVal(OperationOf(line), "Text"));
+  return OperationKind(line) == kRemark && IsBlank(ChildVal(OperationOf(line), kText));
 }
 
 bool isBlockBoundary(xml::Node line) {

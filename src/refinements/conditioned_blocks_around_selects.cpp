@@ -16,10 +16,6 @@ namespace tavelin {
 namespace {
 
 constexpr int kMaxSweeps = 200;
-constexpr std::string_view kCondition = "Condition";
-constexpr std::string_view kModifier = "Modifier";
-constexpr std::string_view kDirection = "Direction";
-constexpr std::string_view kExp = "Exp";
 constexpr std::string_view kZoomAfter = "J";
 constexpr std::string_view kZoomBefore = "Z";
 constexpr std::string_view kControlLevel = "C";
@@ -233,13 +229,13 @@ class BlockSplitter {
   std::string controlNameOf(int selectLine) const {
     xml::Node select = OperationOf(lines_[selectLine]);
     return GetSelectControlName(task_.run, task_.programNo, task_.taskNo,
-                                ParseInt32(select.Attribute("FieldID")), select.Attribute("Name"));
+                                ParseInt32(select.Attribute(kFieldId)), select.Attribute("Name"));
   }
 
   xml::Node controlOf(int selectLine) const {
     xml::Node select = OperationOf(lines_[selectLine]);
     return GetSelectControl(task_.run, task_.programNo, task_.taskNo,
-                            ParseInt32(select.Attribute("FieldID")), select.Attribute("Name"));
+                            ParseInt32(select.Attribute(kFieldId)), select.Attribute("Name"));
   }
 
   // A handler is bound to a control by its name; a control without one cannot carry it.

@@ -13,10 +13,6 @@ namespace tavelin {
 
 namespace {
 
-constexpr std::string_view kCondition = "Condition";
-constexpr std::string_view kExp = "Exp";
-constexpr std::string_view kExpressions = "Expressions";
-constexpr std::string_view kExpression = "Expression";
 constexpr std::string_view kFalseLiteral = "'FALSE'LOG";
 constexpr std::string_view kTrueLiteral = "'TRUE'LOG";
 
@@ -62,8 +58,8 @@ class ExpressionWriter {
   int Append(const std::string& syntax) {
     xml::Node expression = expressions_.AppendChild(kExpression);
     expression.SetMark(kAddedExpressionMark);
-    expression.AddAttribute("id", std::to_string(++lastId_));
-    expression.AppendChild("ExpSyntax").AddAttribute(kVal, syntax);
+    expression.AddAttribute(kId, std::to_string(++lastId_));
+    expression.AppendChild(kExpSyntax).AddAttribute(kVal, syntax);
     expression.AppendChild("ExpAttribute").AddAttribute(kVal, "B");
     expression.AppendChild("_ExeOnClient").AddAttribute(kVal, "36");
     ++count_;

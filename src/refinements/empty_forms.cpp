@@ -23,7 +23,7 @@ bool isMovable(xml::Node line, std::string_view kind) {
 
 bool feedsAControl(ConversionRun& run, const TaskWorkItem& item, xml::Node selectLine) {
   xml::Node select = OperationOf(selectLine);
-  return IsControlSelect(run, item.ProgramNo, item.TaskNo, ParseInt32(select.Attribute("FieldID")),
+  return IsControlSelect(run, item.ProgramNo, item.TaskNo, ParseInt32(select.Attribute(kFieldId)),
                          select.Attribute("Name"));
 }
 
@@ -60,7 +60,7 @@ const Target* targetOf(int convertEmptyForms) {
 void appendWhyRemark(xml::Node targetLines) {
   xml::Node remark = targetLines.AppendChild(kLogicLine).AppendChild(kRemark);
   remark.AppendChild(kType).AddAttribute(kVal, kOperationRemarkType);
-  remark.AppendChild("Text").AddAttribute(kVal, kWhyRemark);
+  remark.AppendChild(kText).AddAttribute(kVal, kWhyRemark);
 }
 
 }  // namespace

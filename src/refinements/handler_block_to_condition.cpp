@@ -40,8 +40,8 @@ xml::Node lastLeadingBlock(xml::Node lines) {
 // block, so such a block stays.
 bool hasTransferableCondition(xml::Node condition) {
   if (!condition) return false;
-  std::string_view value = condition.Attribute("val");
-  if (ParseInt32(condition.Attribute("Exp")) != 0) return true;
+  std::string_view value = condition.Attribute(kVal);
+  if (ParseInt32(condition.Attribute(kExp)) != 0) return true;
   if (value == "Y") return false;
   return value == "N" || value == "89";
 }
@@ -50,7 +50,7 @@ bool hasTransferableCondition(xml::Node condition) {
 // block's direction, no Else part follows and only remarks come after its end; else nothing.
 // A loop at the block's own level is such an operation, and opens a level of its own.
 xml::Node findHandlerWideEnd(xml::Node block) {
-  const std::string direction(ChildVal(OperationOf(block), "Direction"));
+  const std::string direction(ChildVal(OperationOf(block), kDirection));
   int depth = 0;
   xml::Node end;
   for (xml::Node line = block.NextSibling(); line && !end; line = line.NextSibling()) {
@@ -66,7 +66,7 @@ xml::Node findHandlerWideEnd(xml::Node block) {
       continue;
     }
     const bool ownLevel = depth == 0 && kind != LineKind::If;
-    if (ownLevel && ChildVal(operation, "Direction") != direction) return {};
+    if (ownLevel && ChildVal(operation, kDirection) != direction) return {};
     if (OpensLevel(kind)) ++depth;
   }
   if (!end) return {};
@@ -79,7 +79,7 @@ void moveBlockConditionToUnit(ConversionRun& run, const TaskWorkItem& item, xml:
   xml::Node lines = unit.FirstChildByName(kLogicLines);
   xml::Node block = lastLeadingBlock(lines);
   if (!block) return;
-  xml::Node condition = OperationOf(block).FirstChildByName("Condition");
+  xml::Node condition = OperationOf(block).FirstChildByName(kCondition);
   if (!hasTransferableCondition(condition)) return;
   xml::Node end = findHandlerWideEnd(block);
   if (!end) return;

@@ -22,7 +22,7 @@ std::pair<std::string, std::string> kindOf(xml::Node unit) {
 
 bool isZoomTriggered(xml::Node unit) {
   xml::Node event = unit.FirstChildByName("Event");
-  return ChildVal(event, "EventType") == "I" && ChildVal(event, "InternalEventID") == "32";
+  return ChildVal(event, kEventType) == "I" && ChildVal(event, "InternalEventID") == "32";
 }
 
 // The task's units, as the search for an existing handler needs them: by name, and the
@@ -80,8 +80,8 @@ void copyHandlers(xml::Node taskLogic, TaskUnits& units, const TCtrl& ctrl,
     if (IsDataViewUnit(handler)) continue;
     if (units.HasMatching(kindOf(handler), details.Name)) continue;
     xml::Node copy = taskLogic.AppendCopy(handler);
-    copy.FirstChildByName("TXT").SetAttribute("val", details.Name);
-    copy.SetAttribute("id", std::to_string(units.NextId()));
+    copy.FirstChildByName("TXT").SetAttribute(kVal, details.Name);
+    copy.SetAttribute(kId, std::to_string(units.NextId()));
     units.Add(copy, details.Name);
   }
 }

@@ -49,12 +49,12 @@ std::vector<std::string> controlSelectNames(const ConversionRun& run, const Task
   for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
     if (OperationKind(line) != kSelect) continue;
     xml::Node select = OperationOf(line);
-    const int fieldId = ParseInt32(select.Attribute("FieldID"));
+    const int fieldId = ParseInt32(select.Attribute(kFieldId));
     const std::string_view name = select.Attribute("Name");
     if (!IsControlSelect(run, item.ProgramNo, item.TaskNo, fieldId, name)) continue;
     xml::Node control = GetSelectControl(run, item.ProgramNo, item.TaskNo, fieldId, name);
-    xml::Node controlName = control.FirstChild().FirstChildByName("ControlName");
-    if (controlName) names.emplace_back(controlName.Attribute("val"));
+    xml::Node controlName = control.FirstChild().FirstChildByName(kControlName);
+    if (controlName) names.emplace_back(controlName.Attribute(kVal));
   }
   return names;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "repository/element_names.h"
 
 namespace tavelin {
 
@@ -69,13 +70,13 @@ std::string substituteAll(const std::string& text) {
 }
 
 void rewriteExpression(ConversionRun& run, xml::Node expressionSyntax, int expressionNumber) {
-  const std::string oldText(expressionSyntax.Attribute("val"));
+  const std::string oldText(expressionSyntax.Attribute(kVal));
   std::string_view trimmed = Trim(oldText);
   // The pre-test is case-sensitive on purpose: "LEVEL" is left alone.
   if (trimmed.empty() || trimmed.find(kLevelFunctionName) == std::string_view::npos) return;
 
   const std::string newText = ReplaceLevelComparisons(oldText);
-  expressionSyntax.SetAttribute("val", newText);
+  expressionSyntax.SetAttribute(kVal, newText);
   if (newText == oldText) return;
   LogLevelFunctionChanged(run.Log(), expressionNumber, oldText);
   run.ProgramChanged = true;
@@ -91,12 +92,12 @@ void ChangeLevelToMainLevel(ConversionRun& run, TaskWorkItem& item) {
   xml::Node task = item.TaskLogic.Parent();
   if (!task) return;
   for (xml::Node child = task.FirstChild(); child; child = child.NextSibling()) {
-    if (!EqualsIgnoreCase(child.Name(), "Expressions")) continue;
+    if (!EqualsIgnoreCase(child.Name(), kExpressions)) continue;
     int expressionNumber = 0;
     for (xml::Node expression = child.FirstChild(); expression;
          expression = expression.NextSibling()) {
       ++expressionNumber;
-      xml::Node syntax = expression.FirstChildByName("ExpSyntax");
+      xml::Node syntax = expression.FirstChildByName(kExpSyntax);
       if (syntax) rewriteExpression(run, syntax, expressionNumber);
     }
   }

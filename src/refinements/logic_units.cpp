@@ -16,7 +16,7 @@ UnitsByName GatherUnitsByName(xml::Node taskLogic) {
   for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling()) {
     if (unit.Name() != kLogicUnit) continue;
     xml::Node name = unit.FirstChildByName("TXT");
-    if (name) units[std::string(name.Attribute("val"))].push_back(unit);
+    if (name) units[std::string(name.Attribute(kVal))].push_back(unit);
   }
   return units;
 }

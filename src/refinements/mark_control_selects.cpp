@@ -10,7 +10,7 @@ void MarkControlSelects(ConversionRun& run, TaskWorkItem& item) {
   for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
     if (OperationKind(line) != kSelect) continue;
     xml::Node select = OperationOf(line);
-    if (IsControlSelect(run, item.ProgramNo, item.TaskNo, ParseInt32(select.Attribute("FieldID")),
+    if (IsControlSelect(run, item.ProgramNo, item.TaskNo, ParseInt32(select.Attribute(kFieldId)),
                         select.Attribute("Name")))
       line.SetMark(kControlSelectMark);
   }

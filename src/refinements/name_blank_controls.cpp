@@ -45,15 +45,15 @@ std::string freeName(const FormNames& names, const SelectVariable& variable,
 std::string currentName(const Repository& repo, const TDisplay_Item& control) {
   if (!IsBlank(control.ControlName)) return control.ControlName;
   if (control.ModelIdx > 0 && control.ModelComp == 0)
-    return repo.ModelProperty(control.ModelIdx, "ControlName");
+    return repo.ModelProperty(control.ModelIdx, kControlName);
   return control.ControlName;
 }
 
 void writeControlName(xml::Node control, const std::string& name) {
   xml::Node properties = control.FirstChildByName("PropertyList");
   if (!properties) return;
-  xml::Node element = properties.FirstChildByName("ControlName");
-  if (!element) element = properties.AppendChild("ControlName");
+  xml::Node element = properties.FirstChildByName(kControlName);
+  if (!element) element = properties.AppendChild(kControlName);
   element.SetAttribute(kVal, name);
 }
 
@@ -85,7 +85,7 @@ void NameBlankControls(ConversionRun& run, TaskWorkItem& item) {
     const SelectVariable variable = VariableOfSelect(run, item.ProgramNo, item.TaskNo, line);
     if (!variable.Found) continue;
     const std::string modelName =
-        run.Repo.GetSubModelProperty(variable.Model, "GuiDisplay", "ControlName");
+        run.Repo.GetSubModelProperty(variable.Model, "GuiDisplay", kControlName);
     TCtrl* ctrl = nullptr;
     for (std::size_t f = 0; f < formCount; ++f) {
       // A form that does not show the variable has nothing to name and nothing to copy to.

@@ -13,7 +13,6 @@ namespace {
 constexpr int kMaxRuns = 2000;
 constexpr std::string_view kOperationRemarkType = "2";
 constexpr std::string_view kPlainRemarkType = "0";
-constexpr std::string_view kText = "Text";
 
 // What the walk needs of a line, asked once: its kind and, for a type-2 remark, whether
 // its text is blank.

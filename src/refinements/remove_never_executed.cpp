@@ -13,8 +13,6 @@ namespace {
 constexpr int kMaxBlockSweeps = 100;
 constexpr std::string_view kFalseExpression = "'FALSE'LOG";
 constexpr std::string_view kNo = "N";
-constexpr std::string_view kCondition = "Condition";
-constexpr std::string_view kExp = "Exp";
 
 struct TaskContext {
   ConversionRun& run;
@@ -94,7 +92,7 @@ void handConditionToControl(const TaskContext& task, xml::Node selectLine, xml::
   xml::Node select = OperationOf(selectLine);
   xml::Node control =
       GetSelectControl(task.run, task.programNo, task.taskNo,
-                       ParseInt32(select.Attribute("FieldID")), select.Attribute("Name"));
+                       ParseInt32(select.Attribute(kFieldId)), select.Attribute("Name"));
   if (control)
     AddConditionToControls(task.run, task.programNo, task.taskNo, control, true, condition);
 }

@@ -26,14 +26,14 @@ bool isGlobalZoomHandler(const ConversionRun& run, xml::Node unit) {
   if (IsBlank(ChildVal(unit, "TXT"))) return false;
   if (ChildVal(unit, kLevel) != "H" || ChildVal(unit, kType) != "U") return false;
   xml::Node event = unit.FirstChildByName("Event");
-  return ChildVal(event, "EventType") == "U" && ChildVal(event, "Parent") == kZoomEventParent &&
+  return ChildVal(event, kEventType) == "U" && ChildVal(event, "Parent") == kZoomEventParent &&
          ParseInt32(event.FirstChildByName("PublicObject").Attribute("obj")) ==
              run.GlobalZoomEventNumber;
 }
 
 // The handler runs only when a condition expression holds.
 bool isConditional(xml::Node handler) {
-  return ParseInt32(ChildVal(handler, "Condition")) < 0;
+  return ParseInt32(ChildVal(handler, kCondition)) < 0;
 }
 
 bool isVirtual(const TOperation_Select& select) {

@@ -1,6 +1,7 @@
 #include "refinements/tabbing_order.h"
 
 #include "base/text.h"
+#include "repository/element_names.h"
 
 namespace tavelin {
 
@@ -12,7 +13,7 @@ constexpr std::string_view kTabbingOrder = "2";
 void setTabbingOrder(xml::Node propertyList) {
   xml::Node tabbingOrder = propertyList.FirstChildByName("_TabbingOrder");
   if (!tabbingOrder) tabbingOrder = propertyList.AppendChild("_TabbingOrder");
-  tabbingOrder.SetAttribute("val", kTabbingOrder);
+  tabbingOrder.SetAttribute(kVal, kTabbingOrder);
 }
 
 }  // namespace

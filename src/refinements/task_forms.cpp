@@ -53,7 +53,7 @@ SelectVariable VariableOfSelect(const ConversionRun& run, int programNo, int tas
                                 xml::Node selectLine) {
   SelectVariable variable;
   const Repository& repo = run.Repo;
-  const int fieldId = ParseInt32(OperationOf(selectLine).Attribute("FieldID"));
+  const int fieldId = ParseInt32(OperationOf(selectLine).Attribute(kFieldId));
   const int row = repo.FindSelectRow(programNo, taskNo, fieldId);
   if (row < 0) return variable;
   const TOperation_Select& select = repo.Operation_Selects[row];

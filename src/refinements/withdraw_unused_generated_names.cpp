@@ -21,7 +21,7 @@ std::unordered_set<std::string> handlerNames(xml::Node taskLogic) {
 
 void withdrawName(ConversionRun& run, const TFixedControlName& fixed) {
   xml::Node properties = fixed.Control.FirstChildByName("PropertyList");
-  if (xml::Node name = properties.FirstChildByName("ControlName")) name.RemoveAttribute(kVal);
+  if (xml::Node name = properties.FirstChildByName(kControlName)) name.RemoveAttribute(kVal);
   WithdrawLogEntry(run.Log(), fixed.LogEntry);
 }
 

@@ -1,6 +1,7 @@
 // Reads DataSources.xml: every data source and its columns with their kept properties.
 #include <array>
 
+#include "repository/element_names.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
 #include "repository/reading_context.h"
@@ -26,7 +27,7 @@ class DataSourcesReader {
     tableIdx_ = reading::Word(tableIdx);
     auto entry = static_cast<std::size_t>(tableIdx);
     if (repo_.Tables.size() <= entry) repo_.Tables.resize(entry + 1);
-    repo_.Tables[entry] = {tableIdx_, ParseWord(dataObject.Attribute("id"))};
+    repo_.Tables[entry] = {tableIdx_, ParseWord(dataObject.Attribute(kId))};
     fieldPos_ = 1;
     for (xml::Node child = dataObject.FirstChild(); child; child = child.NextSibling())
       if (child.Name() == "Columns") readColumns(child);
@@ -39,7 +40,7 @@ class DataSourcesReader {
       field.TableIdx = tableIdx_;
       field.FieldPos = fieldPos_;
       field.Name = std::string(column.Attribute("name"));
-      field.FieldId = ParseInt32(column.Attribute("id"));
+      field.FieldId = ParseInt32(column.Attribute(kId));
       repo_.Table_Fields.push_back(field);
       for (xml::Node group = column.FirstChild(); group; group = group.NextSibling())
         for (xml::Node p = group.FirstChild(); p; p = p.NextSibling()) readColumnProperty(p);

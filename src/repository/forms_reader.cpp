@@ -3,6 +3,7 @@
 // the Control element itself, which the passes change in place.
 #include <array>
 
+#include "repository/element_names.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
 #include "repository/reading_context.h"
@@ -80,8 +81,8 @@ class FormsReader {
 
   void readControlPart(TDisplay_Item& item, xml::Node p) {
     std::string_view name = p.Name();
-    std::string_view v = AttributeAnyCase(p, "val");
-    std::string_view e = AttributeAnyCase(p, "Exp");
+    std::string_view v = AttributeAnyCase(p, kVal);
+    std::string_view e = AttributeAnyCase(p, kExp);
     if (name == "ControlName" || name == "_ControlName") {
       item.ControlName = std::string(v);
     } else if (name == "Data") {
@@ -101,11 +102,11 @@ class FormsReader {
 
   // A control shows a variable (its letter), a column number or an expression number.
   std::string controlData(xml::Node data, std::string_view e) const {
-    if (!reading::HasAttributeAnyCase(data, "FieldID")) {
+    if (!reading::HasAttributeAnyCase(data, kFieldId)) {
       std::string_view column = AttributeAnyCase(data, "Column");
       return std::string(column.empty() ? e : column);
     }
-    int fieldId = ParseInt32(AttributeAnyCase(data, "FieldID"));
+    int fieldId = ParseInt32(AttributeAnyCase(data, kFieldId));
     uint16_t parent = ParseWord(AttributeAnyCase(data, "Parent"));
     if (parent == kMainProgramParent)
       return repo_.GetVariableAAFromFieldID_NonIndexed(kMainProgramNo, 0, fieldId);
@@ -123,7 +124,7 @@ class FormsReader {
     if (isOneOf(name, kReferenceProperties)) {
       value = AttributeAnyCase(p, "obj");
     } else {
-      value = AttributeAnyCase(p, "val");
+      value = AttributeAnyCase(p, kVal);
       if (value.empty()) value = AttributeAnyCase(p, "valUnicode");
       expression = ParseWord(AttributeAnyCase(p, "exp"));
     }

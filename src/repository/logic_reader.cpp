@@ -5,6 +5,7 @@
 #include <climits>
 #include <utility>
 
+#include "repository/element_names.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
 #include "repository/reading_context.h"
@@ -34,7 +35,7 @@ class LogicReader {
 
   void readTaskLogic(xml::Node taskLogic) {
     for (xml::Node unit = taskLogic.FirstChild(); unit; unit = unit.NextSibling())
-      if (unit.Name() == "LogicUnit") readLogicUnit(unit);
+      if (unit.Name() == kLogicUnit) readLogicUnit(unit);
   }
 
  private:
@@ -52,11 +53,11 @@ class LogicReader {
     std::string_view level, type;
     for (xml::Node x = unit.FirstChild(); x; x = x.NextSibling()) {
       std::string_view name = x.Name();
-      if (name == "Level") {
+      if (name == kLevel) {
         level = x.Value().substr(0, 1);
-      } else if (name == "Type") {
+      } else if (name == kType) {
         type = x.Value().substr(0, 1);
-      } else if (name == "Condition") {
+      } else if (name == kCondition) {
         repo_.Break_Levels[breakLevel].ConditionValue =
             reading::Text(x.Value(), kBreakConditionWidth);
       } else if (name == "_TotalVariabls") {
@@ -81,7 +82,7 @@ class LogicReader {
     if (mode == LineMode::RecordMain) recordMainLines_ = x;
     xml::Node lines = mode == LineMode::M ? recordMainLines_ : x;
     for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling()) {
-      if (line.Name() != "LogicLine") continue;
+      if (line.Name() != kLogicLine) continue;
       xml::Node operation = line.FirstChild();
       ++lineCounter_;
       line.SetOperationNumber(lineCounter_);
@@ -136,7 +137,7 @@ class LogicReader {
   }
 
   static std::string_view remarkType(xml::Node remark) {
-    return remark.FirstChildByName("Type").Attribute("val");
+    return remark.FirstChildByName(kType).Attribute(kVal);
   }
 
   // The operations whose expression references the expression index needs.
@@ -148,7 +149,7 @@ class LogicReader {
     } else if (name == "CallTask") {
       readCall(op);
     } else if (name == "Invoke") {
-      std::string_view kind = op.FirstChildByName("OperationType").Attribute("val");
+      std::string_view kind = op.FirstChildByName("OperationType").Attribute(kVal);
       if (kind == "E" || kind == "B" || kind == "R")
         readCall(op);
       else
@@ -157,12 +158,12 @@ class LogicReader {
       repo_.Operation_Raise_Events.push_back({key(), taskKey(), condition(op)});
       readArguments(op, repo_.Raise_Event_Arguments);
     } else if (name == "Evaluate") {
-      const auto [expression, conditionText] = wordAndCondition(op, "Expression");
+      const auto [expression, conditionText] = wordAndCondition(op, kExpression);
       repo_.Operation_Evaluates.push_back({key(), taskKey(), expression, conditionText});
     } else if (name == "BLOCK") {
       repo_.Operation_Blocks.push_back({key(), taskKey(), condition(op)});
     } else if (name == "STP") {
-      const auto [expression, conditionText] = wordAndCondition(op, "Exp");
+      const auto [expression, conditionText] = wordAndCondition(op, kExp);
       repo_.Operation_Verifies.push_back({key(), taskKey(), expression, conditionText});
     } else if (name == "FormIO") {
       auto& table = reading::ChildValue(op, "OperationType") == "I" ? repo_.Operation_FormIO_Inputs
@@ -186,7 +187,7 @@ class LogicReader {
   void readArguments(xml::Node op, std::vector<TOperation_Argument>& table) {
     xml::Node arguments = op.FirstChildByName("Arguments");
     for (xml::Node a = arguments.FirstChild(); a; a = a.NextSibling())
-      if (a.Name() == "Argument") table.push_back({key(), taskKey(), word(a, "Expression")});
+      if (a.Name() == "Argument") table.push_back({key(), taskKey(), word(a, kExpression)});
   }
 
   void readSelect(xml::Node select) {
@@ -199,7 +200,7 @@ class LogicReader {
     row.TaskNo = taskKey();
     row.VarLetter = context_.ExportMode ? reading::Text(select.Attribute("Name"), kVarLetterWidth)
                                         : ColumnLetters(count);
-    row.FieldID = ParseWord(select.Attribute("FieldID"));
+    row.FieldID = ParseWord(select.Attribute(kFieldId));
     const auto [column, assign, type, conditionChild, locate, range] =
         reading::FirstChildrenByName(select, kSelectParts);
     row.ColumnNo = ParseInt32(column.Value());
@@ -235,11 +236,11 @@ class LogicReader {
   // A number child and the condition of an operation, read in one walk.
   static std::pair<uint16_t, std::string> wordAndCondition(xml::Node op, std::string_view child) {
     const auto [number, conditionChild] =
-        reading::FirstChildrenByName(op, std::array<std::string_view, 2>{child, "Condition"});
+        reading::FirstChildrenByName(op, std::array<std::string_view, 2>{child, kCondition});
     return {ParseWord(number.Value()), reading::Text(conditionChild.Value(), kExpressionRefWidth)};
   }
   std::string condition(xml::Node op) const {
-    return reading::Text(reading::ChildValue(op, "Condition"), kExpressionRefWidth);
+    return reading::Text(reading::ChildValue(op, kCondition), kExpressionRefWidth);
   }
   static uint16_t word(xml::Node op, std::string_view child) {
     return ParseWord(reading::ChildValue(op, child));

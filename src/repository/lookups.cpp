@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "repository/element_names.h"
 #include "repository/tables.h"
 
 namespace tavelin {
@@ -318,7 +319,8 @@ int GetLastExpressionId(xml::Node expressions) {
 }
 
 std::string GetNodeValue(xml::Node element) {
-  for (std::string_view name : {"val", "valUnicode", "Exp", "obj"}) {
+  for (std::string_view name :
+       {kVal, std::string_view("valUnicode"), kExp, std::string_view("obj")}) {
     std::string_view value = element.Attribute(name);
     if (!value.empty()) return std::string(value);
   }

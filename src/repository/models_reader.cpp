@@ -1,6 +1,7 @@
 // Reads Models.xml: every model, its properties and their sub-properties.
 #include <array>
 
+#include "repository/element_names.h"
 #include "repository/lookups.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
@@ -33,7 +34,7 @@ class ModelsReader {
     TModel& entry = repo_.Models[entry_];
     entry = TModel{};
     entry.ModelIdx = modelIdx_;
-    entry.ModelId = ParseWord(model.Attribute("id"));
+    entry.ModelId = ParseWord(model.Attribute(kId));
     propNo_ = 1;
     for (xml::Node part = model.FirstChild(); part; part = part.NextSibling()) readModelPart(part);
   }
@@ -54,7 +55,7 @@ class ModelsReader {
   }
 
   void addModelProperty(xml::Node p) {
-    std::string_view value = p.Attribute("val");
+    std::string_view value = p.Attribute(kVal);
     if (value.empty()) value = p.Attribute("valUnicode");
     if (value.empty()) value = p.Attribute("obj");
     repo_.Model_Properties.push_back(

@@ -2,6 +2,7 @@
 // hands each part of a task to its reader.
 #include <stdexcept>
 
+#include "repository/element_names.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
 #include "repository/reading_context.h"
@@ -109,9 +110,9 @@ class TaskReader {
       ReadTaskLogic(context_, child);
     else if (name == "TaskForms")
       ReadTaskForms(context_, child);
-    else if (name == "Expressions")
+    else if (name == kExpressions)
       readExpressions(child);
-    else if (name == "Task")
+    else if (name == kTask)
       readTask(child);
     else if (name == "DISPLAY")
       setDisplayForm(ParseWord(child.Value()), isSubTask);
@@ -154,16 +155,16 @@ class TaskReader {
     for (xml::Node c = information.FirstChild(); c; c = c.NextSibling()) {
       std::string_view name = c.Name();
       if (name == "Key") {
-        xml::Node exp = c.FirstChildByName("Exp");
+        xml::Node exp = c.FirstChildByName(kExp);
         if (!exp) continue;
-        uint16_t keyExp = ParseWord(exp.Attribute("val"));
+        uint16_t keyExp = ParseWord(exp.Attribute(kVal));
         (isSubTask ? subTask().KeyExp : program().KeyExp) = keyExp;
       } else if (name == "DB") {
         readMainDataSource(c);
       } else if (name == "Locate" && !isSubTask) {
-        program().LocateExp = ParseWord(c.Attribute("Exp"));
+        program().LocateExp = ParseWord(c.Attribute(kExp));
       } else if (name == "Range" && !isSubTask) {
-        program().RangeExp = ParseWord(c.Attribute("Exp"));
+        program().RangeExp = ParseWord(c.Attribute(kExp));
       } else if (name == "InitialMode" || name == "EndTaskCondition" ||
                  name == "ForceRecordDelete") {
         setTaskProperty(name, c.Value(), isSubTask);
@@ -221,17 +222,17 @@ class TaskReader {
     for (xml::Node a = arguments.FirstChild(); a; a = a.NextSibling()) {
       if (a.Name() != "Argument") continue;
       table.push_back({reading::ProgramKey(repo_), reading::TaskKey(repo_),
-                       ParseWord(reading::ChildValue(a, "Exp"))});
+                       ParseWord(reading::ChildValue(a, kExp))});
     }
   }
 
   void readExpressions(xml::Node expressions) {
     for (xml::Node e = expressions.FirstChild(); e; e = e.NextSibling()) {
-      if (e.Name() != "Expression") continue;
+      if (e.Name() != kExpression) continue;
       int expNo = ++state_.Task.ExpressionCounter;
       repo_.Expressions.push_back({reading::ProgramKey(repo_), reading::TaskKey(repo_),
                                    reading::Word(expNo),
-                                   std::string(reading::ChildValue(e, "ExpSyntax"))});
+                                   std::string(reading::ChildValue(e, kExpSyntax))});
       repo_.Expression_Ids.push_back(
           {state_.ProgramNo, state_.Task.TaskNo, expNo, ParseInt32(e.Value())});
     }
@@ -251,7 +252,7 @@ void ReadTask(const ReadingContext& context, xml::Node taskElement) {
 
 void ReadProgramElement(const ReadingContext& context, xml::Node programsElement) {
   for (xml::Node child = programsElement.FirstChild(); child; child = child.NextSibling()) {
-    if (child.Name() == "Task") {
+    if (child.Name() == kTask) {
       context.Repo.Reading.TaskNo = -1;
       ReadTask(context, child);
     }

@@ -1,6 +1,7 @@
 // Reads a task's Resource: its variables with their kept properties, and its I/O files.
 #include <array>
 
+#include "repository/element_names.h"
 #include "repository/readers.h"
 #include "repository/reading.h"
 #include "repository/reading_context.h"
@@ -58,7 +59,7 @@ class VariablesReader {
     } else if (reading::IsOneOf(name, kReferenceProperties)) {
       addVariableProperty(name, p.Attribute("obj"), {});
     } else if (!reading::IsOneOf(name, kIgnoredProperties)) {
-      addVariableProperty(name, p.Attribute("val"), p.Attribute("valUnicode"));
+      addVariableProperty(name, p.Attribute(kVal), p.Attribute("valUnicode"));
     }
   }
 

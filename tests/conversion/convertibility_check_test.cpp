@@ -55,7 +55,7 @@ TEST_P(ConvertibilityCheck, MarksAndLogs) {
   EXPECT_EQ(item.TaskLogic.Mark() == kSkipMark, c.skipped);
   ASSERT_EQ(run.ConversionLog.size(), c.loggedTooComplex ? 1u : 0u);
   if (c.loggedTooComplex) {
-    EXPECT_EQ(run.ConversionLog[0].ChangeCode, 2);
+    EXPECT_EQ(run.ConversionLog[0].ChangeCode, kTooComplexToConvert);
     EXPECT_EQ(run.ConversionLog[0].TaskDisplayNumber, "1");
   }
 }

@@ -50,7 +50,7 @@ TEST_F(HandlersTest, FindsExistingUnitsOrCreatesAndLogsNewOnes) {
     EXPECT_EQ(ChildVal(unit, "Level"), c.level);
     EXPECT_EQ(static_cast<bool>(unit.FirstChildByName("TXT")), *c.name != '\0');
     ASSERT_EQ(run.ConversionLog.size(), logBefore + 1);
-    EXPECT_EQ(run.ConversionLog.back().ChangeCode, 10);
+    EXPECT_EQ(run.ConversionLog.back().ChangeCode, kNewHandlerCreated);
     EXPECT_EQ(run.ConversionLog.back().HandlerNode, unit);
   }
 }

@@ -64,7 +64,7 @@ TEST_F(RecordMainTest, RoadOfOneTask) {
 
   ASSERT_EQ(f.run.ConversionLog.size(), 2u);
   const TLogData& forA = f.run.ConversionLog[0];
-  EXPECT_EQ(forA.ChangeCode, 10);
+  EXPECT_EQ(forA.ChangeCode, kNewHandlerCreated);
   EXPECT_EQ(forA.HandlerDescription, "Control Verification");
   EXPECT_EQ(forA.HandlerTarget, "ctlA");
   EXPECT_EQ(forA.HandlerNode, ctlA);
@@ -331,7 +331,7 @@ TEST_F(RecordMainTest, ZoomOperationsReachableOrRemoved) {
     EXPECT_EQ(g.Tags(g.Unit("H", "U", "ctlB")), c.zoomOnB) << c.name;
     int unreachable = 0;
     for (const TLogData& entry : g.run.ConversionLog)
-      if (entry.ChangeCode == 6) ++unreachable;
+      if (entry.ChangeCode == kUnreachableOperationRemoved) ++unreachable;
     EXPECT_EQ(unreachable, c.unreachableLogged) << c.name;
     // A Zoom operation is never copied into a Control Verification handler.
     for (const char* control : {"ctlA", "ctlB"})

@@ -124,8 +124,10 @@ TEST(ExampleConversion, ConvertingTheResultAgainInPlaceChangesNothing) {
   // Only reports remain: tasks too complex, duplicate names, variables on several forms,
   // Select Programs kept.
   for (const TLogData& entry : again.ConversionLog)
-    EXPECT_TRUE(entry.ChangeCode == 2 || entry.ChangeCode == 17 || entry.ChangeCode == 18 ||
-                entry.ChangeCode == 20)
+    EXPECT_TRUE(entry.ChangeCode == kTooComplexToConvert ||
+                entry.ChangeCode == kVariableOnSeveralForms ||
+                entry.ChangeCode == kSelectProgramKeptBesideZoom ||
+                entry.ChangeCode == kDuplicateControlName)
         << entry.ChangeCode << " " << entry.Details;
   for (const auto& [file, text] : before)
     EXPECT_EQ(testing::ReadFile(file), text) << file.filename();

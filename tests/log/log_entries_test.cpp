@@ -129,7 +129,7 @@ TEST(LogEntries, ErrorZoomEventAndTooComplexAreFiledAsTheySay) {
   LogGlobalZoomEventCreated(run.Log(), 4);
   LogTooComplex(run.Log(), 7, 3);
   const TLogData& error = run.ConversionLog[0];
-  EXPECT_EQ(error.ChangeCode, 1);
+  EXPECT_EQ(error.ChangeCode, kUndefinedError);
   EXPECT_EQ(error.TaskDisplayNumber, "7.1.1");
   EXPECT_EQ(error.TaskName, "");
   const TLogData& zoom = run.ConversionLog[1];
@@ -169,10 +169,10 @@ TEST(LogEntries, WithdrawOnlyTheSameTaskCodeAndHandler) {
   LogNewHandler(run.Log(), "C", "V", "x", a);
   LogOperationRemoved(run.Log(), 1, "Update");
   WithdrawNewHandlerEntry(run.Log(), 7, 2, a);
-  EXPECT_EQ(run.ConversionLog[0].ChangeCode, kWithdrawnChangeCode);
-  EXPECT_EQ(run.ConversionLog[1].ChangeCode, 10);
-  EXPECT_EQ(run.ConversionLog[2].ChangeCode, 10);
-  EXPECT_EQ(run.ConversionLog[3].ChangeCode, 11);
+  EXPECT_EQ(run.ConversionLog[0].ChangeCode, kWithdrawnEntry);
+  EXPECT_EQ(run.ConversionLog[1].ChangeCode, kNewHandlerCreated);
+  EXPECT_EQ(run.ConversionLog[2].ChangeCode, kNewHandlerCreated);
+  EXPECT_EQ(run.ConversionLog[3].ChangeCode, kOperationRemoved);
 }
 
 // The original's two selection passes, literally.

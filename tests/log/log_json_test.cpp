@@ -19,7 +19,7 @@ namespace {
 // Every field set to a value of its own, so a field read into the wrong member shows.
 TLogData fullEntry() {
   TLogData e;
-  e.ChangeCode = 10;
+  e.ChangeCode = kNewHandlerCreated;
   e.ProgramNumber = 3;
   e.TaskNumber = 4;
   e.TaskDisplayNumber = "3.1.2";
@@ -143,7 +143,7 @@ TEST(LogJson, MissingFieldsStayEmptyAndTheMessageIsNotRead) {
   RunLogFile read = ParseLogJson(
       R"({"programs": [{}], "entries": [{"ChangeCode": 6, "Message": "ignored", "Other": 1}]})");
   ASSERT_EQ(read.Entries.size(), 1u);
-  EXPECT_EQ(read.Entries[0].ChangeCode, 6);
+  EXPECT_EQ(read.Entries[0].ChangeCode, kUnreachableOperationRemoved);
   EXPECT_EQ(read.Entries[0].Details, "");
   EXPECT_EQ(read.Programs[0].ProgramNumber, 0);
   EXPECT_TRUE(ParseLogJson(R"({"programs": [], "entries": []})").Entries.empty());

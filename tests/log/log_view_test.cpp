@@ -153,7 +153,7 @@ TEST(LogViewColumns, EachChangeHasItsColumnsAndCellTexts) {
   }
   e.FormNumber = 0;
   EXPECT_EQ(ListCellText(e, 3, 1), "");
-  e.ChangeCode = 10;
+  e.ChangeCode = kNewHandlerCreated;
   EXPECT_EQ(ListCellText(e, 1, 1), "New Handler created   the details");
 }
 

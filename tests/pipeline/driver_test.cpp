@@ -171,7 +171,7 @@ TEST(Driver, GlobalZoomEventIsReusedInPlaceAndAlwaysAddedToADestination) {
   EXPECT_NE(first.find("<EVNT DESC=\"gZoom\" FORCE_EXIT=\"E\" id=\"5\">"), std::string::npos);
   EXPECT_EQ(f.run.GlobalZoomEventNumber, 5);
   ASSERT_EQ(f.run.ConversionLog.size(), 1u);
-  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, 7);
+  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, kGlobalZoomEventCreated);
   EXPECT_EQ(f.run.ConversionLog[0].Details, "   Event #5: gZoom");
 
   ConversionRun again;
@@ -205,7 +205,7 @@ TEST(Driver, ReadingErrorIsLoggedAndTheProgramStillSaved) {
   Fixture f({{"1", ProgramXml(deep)}, {"2", onlineProgramXml("Fine")}});
   ConvertProject(f.run);
   ASSERT_FALSE(f.run.ConversionLog.empty());
-  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, 1);
+  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, kUndefinedError);
   EXPECT_EQ(f.StatusRows().size(), 2u);
   EXPECT_EQ(f.StatusRows()[1], "2 Fine Converted");
 }
@@ -320,7 +320,7 @@ TEST(Driver, TheRoadOfOneTask) {
   for (const TLogData& e : f.run.ConversionLog)
     if (e.ProgramNumber == 3) entries.push_back(&e);
   ASSERT_EQ(entries.size(), 1u);  // ctlB's empty handler was withdrawn with its entry
-  EXPECT_EQ(entries[0]->ChangeCode, 10);
+  EXPECT_EQ(entries[0]->ChangeCode, kNewHandlerCreated);
   EXPECT_EQ(entries[0]->TaskDisplayNumber, "3");
   EXPECT_EQ(entries[0]->Details, ":   Control Verification on ctlA");
 

@@ -21,9 +21,6 @@ using test::Select;
 using test::Update;
 using Shape = std::vector<std::string>;
 
-constexpr int kUnreachableRemoved = 6;
-constexpr int kNewHandler = 10;
-
 std::string expressions() {
   std::string text = "<Expressions>";
   for (int id = 1; id <= 3; ++id) text += ExpressionElement(id, "E" + std::to_string(id));
@@ -61,7 +58,8 @@ TEST(ConditionedBlocks, DissolvesAnAlwaysTrueBlockAroundControls) {
     BlockTask task(If(condition) + Select("A", 1) + Update("u") + Select("B", 2) + End());
     task.Run();
     EXPECT_EQ(task.Shape(), (Shape{"Sel A", "Update u", "Sel B"}));
-    EXPECT_EQ(task.LogCodes(), (std::vector<int>{kUnreachableRemoved, kUnreachableRemoved}));
+    EXPECT_EQ(task.LogCodes(),
+              (std::vector<int>{kUnreachableOperationRemoved, kUnreachableOperationRemoved}));
     EXPECT_EQ(task.run.ConversionLog[0].UnreachableOperationNumber, 5);
     EXPECT_EQ(task.run.ConversionLog[0].UnreachableOperationName, "End Block");
     EXPECT_EQ(task.run.ConversionLog[1].UnreachableOperationNumber, 1);
@@ -85,7 +83,7 @@ TEST(ConditionedBlocks, CutsAConditionedBlockIntoPartsBetweenTheControls) {
   EXPECT_FALSE(task.VerificationHandler("ctlB"));
   EXPECT_EQ(task.ParkingText(task.controlA), "ExpCalc('3'EXP)");
   EXPECT_EQ(task.ParkingText(task.controlB), "ExpCalc('3'EXP)");
-  EXPECT_EQ(task.LogCodes(), std::vector<int>{kNewHandler});
+  EXPECT_EQ(task.LogCodes(), std::vector<int>{kNewHandlerCreated});
   EXPECT_TRUE(task.run.ProgramChanged);
   EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
@@ -157,7 +155,8 @@ TEST(ConditionedBlocks, DissolvesAnUnreachableZoomAfterBlockAndStops) {
                  If(ConstantCondition("Y")) + Select("B", 2) + End());
   task.Run();
   EXPECT_EQ(task.Shape(), (Shape{"Update x", "Sel A", "If Y", "Sel B", "End"}));
-  EXPECT_EQ(task.LogCodes(), (std::vector<int>{kUnreachableRemoved, kUnreachableRemoved}));
+  EXPECT_EQ(task.LogCodes(),
+            (std::vector<int>{kUnreachableOperationRemoved, kUnreachableOperationRemoved}));
 }
 
 TEST(ConditionedBlocks, StopsAtAReachableZoomBlock) {

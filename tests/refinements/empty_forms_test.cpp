@@ -15,8 +15,6 @@ using test::Select;
 using test::Update;
 using Shape = std::vector<std::string>;
 
-constexpr int kNewHandler = 10;
-constexpr int kOperationsMovedForEmptyForm = 15;
 const char* const kWhyRemark = "Rem2 \"Created by Tavelin because no Controls appear on Form\"";
 
 const std::string kTaskPrefixUnit =
@@ -52,7 +50,7 @@ TEST(EmptyForms, MovesTheOperationsOfAFormWithoutParkableControlsToTheTaskPrefix
   EXPECT_EQ(copy.Mark(), kDeleteMark);
   EXPECT_EQ(ChildVal(OperationOf(copy), "Condition"), "Y");
   EXPECT_EQ(task.Shape().size(), 8u) << "the Record Main lines stay";
-  EXPECT_EQ(task.LogCodes(), (std::vector<int>{kNewHandler, kOperationsMovedForEmptyForm}));
+  EXPECT_EQ(task.LogCodes(), (std::vector<int>{kNewHandlerCreated, kTaskWithoutControls}));
   EXPECT_EQ(task.run.ConversionLog[1].Details, "   Operations moved to Task Prefix");
   EXPECT_TRUE(task.run.ProgramChanged);
 }
@@ -64,7 +62,7 @@ TEST(EmptyForms, AppendsAfterTheLinesOfAnExistingTaskPrefix) {
   ASSERT_EQ(prefixes.size(), 1u);
   EXPECT_EQ(RecordMainTask::ShapeOf(prefixes[0].FirstChildByName("LogicLines")),
             (Shape{"Update existing", kWhyRemark, "Update u"}));
-  EXPECT_EQ(task.LogCodes(), std::vector<int>{kOperationsMovedForEmptyForm});
+  EXPECT_EQ(task.LogCodes(), std::vector<int>{kTaskWithoutControls});
 }
 
 TEST(EmptyForms, EveryRunMakesItsOwnNewLogicUnit) {

@@ -64,7 +64,8 @@ TEST(EmptyHandlers, GeneratedEmptyHandlersGoAndTheirEntriesAreWithdrawn) {
 TEST(EmptyHandlers, WithdrawalFollowsTheLogAcrossPrograms) {
   TaskFixture first = taskWithEmptyUnits();
   DeleteEmptyHandlers(first.Run, first.Item);
-  ASSERT_EQ(first.ChangeCodes(), (std::vector<int>{999, 10, 999}));
+  ASSERT_EQ(first.ChangeCodes(),
+            (std::vector<int>{kWithdrawnEntry, kNewHandlerCreated, kWithdrawnEntry}));
 
   // The same run goes on with the next program: its log starts empty, and its handlers'
   // entries stand where the first program's stood.

@@ -41,7 +41,7 @@ TEST_P(LevelToMainLevelCases, RewritesComparisonsWithRecordMain) {
   EXPECT_EQ(fixture.Run.ProgramChanged, changed);
   ASSERT_EQ(fixture.Run.ConversionLog.size(), changed ? 1u : 0u);
   if (changed) {
-    EXPECT_EQ(fixture.Run.ConversionLog[0].ChangeCode, 5);
+    EXPECT_EQ(fixture.Run.ConversionLog[0].ChangeCode, kLevelChangedToMainLevel);
     EXPECT_EQ(fixture.Run.ConversionLog[0].ExpressionText, c.text);
   }
 }

@@ -35,7 +35,7 @@ TEST_P(NeedlessBlocks, RemovesBlocksThatGuardOnlyDataLines) {
   }
   EXPECT_EQ(fixture.Run.ConversionLog.size(), static_cast<std::size_t>(c.removedBlocks));
   for (const TLogData& entry : fixture.Run.ConversionLog) {
-    EXPECT_EQ(entry.ChangeCode, 11);
+    EXPECT_EQ(entry.ChangeCode, kOperationRemoved);
     EXPECT_EQ(entry.RemovedOperationName, "Block");
   }
   EXPECT_EQ(fixture.Run.ProgramChanged, std::string(c.lines) != c.expected);

@@ -20,8 +20,6 @@ using test::Select;
 using test::Update;
 using Shape = std::vector<std::string>;
 
-constexpr int kNonExecutedRemoved = 8;
-
 // Expression 1 is the false literal; 2 and 3 only look like it.
 const std::string kExpressions = "<Expressions>" + ExpressionElement(1, "'FALSE'LOG") +
                                  ExpressionElement(2, "'false'LOG") +
@@ -44,7 +42,7 @@ TEST(RemoveNeverExecuted, RemovesANoBlockWithItsNestedBlocksButKeepsItsSelects) 
                    Update("after"));
   task.Run();
   EXPECT_EQ(task.Shape(), (Shape{"Update before", "Sel A", "Update after"}));
-  ASSERT_EQ(task.LogCodes(), std::vector<int>{kNonExecutedRemoved});
+  ASSERT_EQ(task.LogCodes(), std::vector<int>{kNeverTrueOperationRemoved});
   EXPECT_EQ(task.run.ConversionLog[0].RemovedOperationNumber, 2);
   EXPECT_EQ(task.run.ConversionLog[0].RemovedOperationName, "Block");
   EXPECT_TRUE(task.run.ProgramChanged);
@@ -56,7 +54,8 @@ TEST(RemoveNeverExecuted, RemovesBlocksOneAfterTheOtherEachWithItsEntry) {
                    If(falseExpressionCondition("Y")) + Update("b") + End() + Update("kept"));
   task.Run();
   EXPECT_EQ(task.Shape(), (Shape{"Update kept"}));
-  EXPECT_EQ(task.LogCodes(), (std::vector<int>{kNonExecutedRemoved, kNonExecutedRemoved}));
+  EXPECT_EQ(task.LogCodes(),
+            (std::vector<int>{kNeverTrueOperationRemoved, kNeverTrueOperationRemoved}));
   EXPECT_EQ(task.run.ConversionLog[1].RemovedOperationNumber, 4);
 }
 
@@ -96,7 +95,7 @@ TEST(RemoveNeverExecuted, NeverRemovesDataViewLines) {
                    Op("DATAVIEW_SRC", "view", no) + Op("CallTask", "call", no));
   task.Run();
   EXPECT_EQ(task.Shape(), (Shape{"Sel A", "LNK link", "END_LINK", "DATAVIEW_SRC view"}));
-  ASSERT_EQ(task.LogCodes(), std::vector<int>{kNonExecutedRemoved});
+  ASSERT_EQ(task.LogCodes(), std::vector<int>{kNeverTrueOperationRemoved});
   EXPECT_EQ(task.run.ConversionLog[0].RemovedOperationName, "Call Task");
 }
 
@@ -138,7 +137,7 @@ TEST(RemoveNeverExecuted, TheFirstElseOfARemovedIfTakesItsPlace) {
                    Update("sometimes") + Else() + Update("otherwise") + End());
   task.Run();
   EXPECT_EQ(task.Shape(), (Shape{"If #2", "Update sometimes", "Else", "Update otherwise", "End"}));
-  EXPECT_EQ(task.LogCodes(), std::vector<int>{kNonExecutedRemoved});
+  EXPECT_EQ(task.LogCodes(), std::vector<int>{kNeverTrueOperationRemoved});
   EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
@@ -149,7 +148,7 @@ TEST(RemoveNeverExecuted, ANeverTrueElseSegmentGoesAloneAndTheIfStaysClosed) {
   task.Run();
   EXPECT_EQ(task.Shape(),
             (Shape{"If #2", "Update a", "Else", "Update otherwise", "End", "Update after"}));
-  EXPECT_EQ(task.LogCodes(), std::vector<int>{kNonExecutedRemoved});
+  EXPECT_EQ(task.LogCodes(), std::vector<int>{kNeverTrueOperationRemoved});
   EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
 
@@ -161,7 +160,7 @@ TEST(RemoveNeverExecuted, AnElseThatTakesTheIfsPlaceIsJudgedInItsTurn) {
   task.Run();
   EXPECT_EQ(task.Shape(),
             (Shape{"Update before", "If", "Update otherwise", "End", "Update after"}));
-  ASSERT_EQ(task.LogCodes(), std::vector<int>(3, kNonExecutedRemoved));
+  ASSERT_EQ(task.LogCodes(), std::vector<int>(3, kNeverTrueOperationRemoved));
   EXPECT_EQ(task.run.ConversionLog[0].RemovedOperationNumber, 2);
   EXPECT_EQ(task.run.ConversionLog[1].RemovedOperationNumber, 4);
   EXPECT_EQ(task.run.ConversionLog[2].RemovedOperationNumber, 9);

@@ -41,20 +41,20 @@ TEST_F(WithdrawTest, UnusedNamesLeaveTheFileAndTheLog) {
   WithdrawUnusedGeneratedNames(f.run, f.Item);
   EXPECT_EQ(NameInFile(0), "Amount");
   EXPECT_EQ(NameInFile(1), "(none)");
-  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, 3);
-  EXPECT_EQ(f.run.ConversionLog[1].ChangeCode, kWithdrawnChangeCode);
+  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, kNewControlName);
+  EXPECT_EQ(f.run.ConversionLog[1].ChangeCode, kWithdrawnEntry);
   EXPECT_EQ(f.run.Repo.Display_Items[1].ControlName, "Price");  // the repository keeps it
   // Walking the list again changes nothing.
   WithdrawUnusedGeneratedNames(f.run, f.Item);
   EXPECT_EQ(NameInFile(0), "Amount");
-  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, 3);
+  EXPECT_EQ(f.run.ConversionLog[0].ChangeCode, kNewControlName);
 }
 
 TEST_F(WithdrawTest, NamesThatHandlersUseStay) {
   WithdrawUnusedGeneratedNames(f.run, f.Item);
   EXPECT_EQ(NameInFile(0), "Amount");
   EXPECT_EQ(NameInFile(1), "Price");
-  EXPECT_EQ(f.run.ConversionLog[1].ChangeCode, 3);
+  EXPECT_EQ(f.run.ConversionLog[1].ChangeCode, kNewControlName);
 }
 
 }  // namespace

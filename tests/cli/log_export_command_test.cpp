@@ -1,4 +1,4 @@
-#include "log/log_cli.h"
+#include "log_export_command.h"
 
 #include <gtest/gtest.h>
 
