@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "convert_command.h"
+#include "help_command.h"
 #include "log_export_command.h"
+#include "shell/translation.h"
 
 namespace {
 
@@ -13,6 +15,7 @@ constexpr const char* kUsage =
     "  convert PROJECT_FILE [options]     convert a project (.ovp) or an export file (.xml)\n"
     "  inspect PROJECT.ovp [--program N]  show what the reader makes of a project\n"
     "  log-export RUN.json OUT.xls [...]  export a view of a saved log as a spreadsheet\n"
+    "  help [TOPIC]                       where the manual is, and its address at a topic\n"
     "\n"
     "Run 'tavelin COMMAND --help' for a command's options.\n";
 
@@ -28,6 +31,7 @@ int main(int argc, char** argv) {
   if (command == "convert") return tavelin::cli::RunConvertCommand(args);
   if (command == "inspect") return tavelin::cli::RunInspectCommand(args);
   if (command == "log-export") return tavelin::RunLogExportCommand(args);
+  if (command == "help") return tavelin::cli::RunHelpCommand(args, tavelin::ProgramFolder());
   if (command == "--help" || command == "-h") {
     std::cout << kUsage;
     return 0;
