@@ -35,9 +35,8 @@ Result run(const std::string& program, const std::string& arguments) {
   return result;
 }
 
-const std::filesystem::path kSourceManual =
-    std::filesystem::weakly_canonical(std::filesystem::path(TAVELIN_SOURCE_DIR) / "docs" /
-                                      "manual" / "index.html");
+const std::filesystem::path kSourceManual = std::filesystem::weakly_canonical(
+    std::filesystem::path(TAVELIN_SOURCE_DIR) / "docs" / "manual" / "index.html");
 
 std::string expectedOutput(const std::filesystem::path& index, int context) {
   return index.string() + "\nfile://" + index.string() + "#context-" + std::to_string(context) +
@@ -119,9 +118,9 @@ TEST(HelpCommand, ManualListsEveryChangeCodeWithItsMessage) {
     std::size_t start = manual.find(anchor);
     ASSERT_NE(start, std::string::npos) << "no entry for change " << code;
     std::string heading = manual.substr(start, manual.find("</dt>", start) - start);
-    EXPECT_NE(heading.find("<span class=\"message\">" + std::string(CatalogueMessage(code)) +
-                           "</span>"),
-              std::string::npos)
+    EXPECT_NE(
+        heading.find("<span class=\"message\">" + std::string(CatalogueMessage(code)) + "</span>"),
+        std::string::npos)
         << heading;
   }
 }
