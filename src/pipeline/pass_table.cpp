@@ -44,9 +44,6 @@ bool fixBlankControlNames(const ConversionRun& run) {
 bool keepBlankControlNames(const ConversionRun& run) {
   return !run.Settings.FixBlankControlNames;
 }
-bool convertEmptyForms(const ConversionRun& run) {
-  return run.Settings.ConvertEmptyForms != kEmptyFormsIgnore;
-}
 bool changeLastUpdateDate(const ConversionRun& run) {
   return run.ProgramChanged && run.Settings.ChangeTheProgramsLastUpdateDate;
 }
@@ -68,7 +65,7 @@ const PassEntry kPasses[] = {
     {8, "Turn Else blocks into If blocks", nullptr, kSkip, ElseBlocksToIfBlocks},
     {9, "Prepare conditioned blocks around control selects", nullptr, kSkip,
      PrepareConditionedBlocks},
-    {10, "Move the operations of tasks without controls", convertEmptyForms, kSkip,
+    {10, "Move the operations of tasks without controls", nullptr, kSkip,
      MoveOperationsOfEmptyForms},
     {11, "Record Main conversion", nullptr, kSkip, RecordMainConversionPass},
     {12, "Change Level() into MainLevel()", nullptr, kNoSkip, ChangeLevelToMainLevel},

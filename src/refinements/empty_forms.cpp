@@ -66,11 +66,17 @@ void appendWhyRemark(xml::Node targetLines) {
 }  // namespace
 
 void MoveOperationsOfEmptyForms(ConversionRun& run, TaskWorkItem& item) {
-  const Target* target = targetOf(run.Settings.ConvertEmptyForms);
-  if (!target || !item.TaskLogic) return;
+  if (!item.TaskLogic) return;
   const std::vector<xml::Node> movable =
       movableLines(run, item, GetRecordMainLogicLines(item.TaskLogic));
   if (movable.empty()) return;
+  const Target* target = targetOf(run.Settings.ConvertEmptyForms);
+  if (!target) {
+    // Ignored: the task is left as it is. Converted, its Record Main would be stripped of
+    // operations that no handler received, and they would be lost.
+    item.TaskLogic.SetMark(kSkipMark);
+    return;
+  }
 
   xml::Node unit =
       FindOrCreateHandler(run, item.TaskLogic, target->level, target->type, target->reuse, "");

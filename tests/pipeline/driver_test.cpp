@@ -347,6 +347,32 @@ TEST(Driver, DryRunWritesNothing) {
   EXPECT_EQ(ReadFile(f.Source("2")), onlineProgramXml("Customers"));
 }
 
+// A task whose form shows none of its variables: with the Task Prefix its operations move
+// there; ignored, the task keeps its Record Main operations instead of losing them.
+TEST(Driver, TaskWithoutControlsKeepsItsOperationsWhenEmptyFormsAreIgnored) {
+  std::string noControls = onlineProgramXml("Customers");
+  for (const char* control : {"ctlA", "ctlB"}) {
+    const std::string name = std::string("<ControlName val=\"") + control + "\"/>";
+    noControls.replace(noControls.find(name), name.size(), "");
+  }
+  for (const std::string& data :
+       {std::string("<Data FieldID=\"1\"/>"), std::string("<Data FieldID=\"2\"/>")})
+    noControls.replace(noControls.find(data), data.size(), "");
+  struct Case {
+    int setting;
+    bool movedToTaskPrefix;
+  };
+  for (const Case& c : {Case{kEmptyFormsTaskPrefix, true}, Case{kEmptyFormsIgnore, false}}) {
+    Fixture f({{"1", mainProgramXml()}, {"2", noControls}});
+    f.run.Settings.ConvertEmptyForms = c.setting;
+    ConvertProject(f.run);
+    const std::string converted = ReadFile(f.Source("2"));
+    EXPECT_NE(converted.find("<Update"), std::string::npos) << c.setting;
+    EXPECT_EQ(converted.find("Created by Tavelin") != std::string::npos, c.movedToTaskPrefix)
+        << c.setting;
+  }
+}
+
 TEST(Driver, SecondRunInPlaceChangesNothing) {
   Fixture f({{"1", mainProgramXml()}, {"2", onlineProgramXml("Customers")}});
   ConvertProject(f.run);

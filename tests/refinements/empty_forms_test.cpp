@@ -91,14 +91,45 @@ TEST(EmptyForms, LeavesTheTaskAloneWhenThereIsNothingToMoveOrAControlToHangItOn)
            Remark("0", "plain") + Remark("1", "other"),
        kEmptyFormsTaskPrefix},
       {"a Select feeds a parkable control", Select("B", 2) + Update("u"), kEmptyFormsTaskPrefix},
-      {"the setting says Ignore", Update("u"), kEmptyFormsIgnore},
-      {"no item is selected", Update("u"), -1},
   };
   for (const Case& c : cases) {
     EmptyFormTask task(c.lines, c.setting);
     task.AddControl(1, "ctlA", "N");
     task.AddControl(2, "ctlB");
     task.Run();
+    EXPECT_TRUE(task.Units("T", "P").empty()) << c.what;
+    EXPECT_TRUE(task.Units("C", "V").empty()) << c.what;
+    EXPECT_TRUE(task.run.ConversionLog.empty()) << c.what;
+    EXPECT_FALSE(task.run.ProgramChanged) << c.what;
+  }
+}
+
+// Ignoring empty forms leaves such a task to the user: it is kept from every later pass, so
+// that its operations are not stripped from a Record Main that no handler took them from.
+// A task with a control, or with nothing to move, is converted as usual.
+TEST(EmptyForms, IgnoredEmptyFormKeepsItsTaskFromTheConversion) {
+  struct Case {
+    const char* what;
+    std::string lines;
+    int setting;
+    bool skipped;
+  };
+  const std::vector<Case> cases = {
+      {"the setting says Ignore", Update("u"), kEmptyFormsIgnore, true},
+      {"no item is selected", Update("u"), -1, true},
+      {"Ignore, but a Select feeds a parkable control", Select("B", 2) + Update("u"),
+       kEmptyFormsIgnore, false},
+      {"Ignore, but only plain remarks", Select("A", 1) + Remark("0", "plain"), kEmptyFormsIgnore,
+       false},
+  };
+  for (const Case& c : cases) {
+    EmptyFormTask task(c.lines, c.setting);
+    task.AddControl(1, "ctlA", "N");
+    task.AddControl(2, "ctlB");
+    const std::vector<std::string> before = task.Shape();
+    task.Run();
+    EXPECT_EQ(task.item.TaskLogic.Mark() == kSkipMark, c.skipped) << c.what;
+    EXPECT_EQ(task.Shape(), before) << c.what;
     EXPECT_TRUE(task.Units("T", "P").empty()) << c.what;
     EXPECT_TRUE(task.Units("C", "V").empty()) << c.what;
     EXPECT_TRUE(task.run.ConversionLog.empty()) << c.what;
