@@ -145,6 +145,26 @@ TEST(XmlDocument, ChildrenByIndexInsertAndExchange) {
   EXPECT_EQ(r.Child(5).Name(), "last");
 }
 
+// Character data, comments and instructions are no children: every step passes over them.
+TEST(XmlDocument, ElementStepsSkipEverythingElse) {
+  auto doc = Document::Parse("<r>a<!--b--><x>in<?p d?></x>c<y/><!--d-->e</r>");
+  Node r = doc->Root();
+  Node x = r.FirstChild();
+  Node y = r.LastChild();
+  EXPECT_EQ(x.Name(), "x");
+  EXPECT_EQ(y.Name(), "y");
+  EXPECT_EQ(x.NextSibling(), y);
+  EXPECT_EQ(y.PreviousSibling(), x);
+  EXPECT_FALSE(y.NextSibling());
+  EXPECT_FALSE(x.PreviousSibling());
+  EXPECT_FALSE(x.FirstChild());
+  EXPECT_FALSE(x.LastChild());
+  EXPECT_EQ(x.ChildCount(), 0);
+  EXPECT_EQ(y.IndexInParent(), 1);
+  EXPECT_EQ(x.Parent(), r);
+  EXPECT_FALSE(r.Parent());
+}
+
 TEST(XmlDocument, DepthCountsFromDocumentElement) {
   auto doc = Document::Parse("<a><b><c><d/></c></b></a>");
   EXPECT_EQ(doc->Root().Depth(), 0);
