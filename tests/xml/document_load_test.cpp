@@ -104,7 +104,7 @@ TEST_F(XmlLoadedDocument, ChangesTouchOnlyWhatTheyChange) {
          t.FirstChildByName("Note").SetText("short");
          t.FirstChildByName("Raw").SetText("far longer than the raw data was");
        },
-       "<Note>short</Note>", "<Raw>far longer than the raw data was</Raw>"},
+       "<Note>short</Note>", "<Raw><![CDATA[far longer than the raw data was]]></Raw>"},
       {"attributes added and removed",
        [](Node t) {
          t.Child(2).AddAttribute("val", "second");
