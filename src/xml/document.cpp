@@ -33,37 +33,46 @@ pugi::xml_node wrap(Raw raw) {
   return pugi::xml_node(raw);
 }
 
-// The element among `n` and the siblings after it; an empty handle when there is none. An
-// empty handle's type is "null", so one call per step both tells elements apart and ends the
-// walk.
-pugi::xml_node elementFrom(pugi::xml_node n) {
+// The element among `n` and the siblings after it, or null. An empty handle's type is "null",
+// so one call per step both tells elements apart and ends the walk.
+Raw elementFrom(pugi::xml_node n) {
   while (true) {
-    const pugi::xml_node_type type = n.type();
-    if (type == pugi::node_element || type == pugi::node_null) return n;
-    n = n.next_sibling();
+    switch (n.type()) {
+      case pugi::node_element:
+        return n.internal_object();
+      case pugi::node_null:
+        return nullptr;
+      default:
+        n = n.next_sibling();
+    }
   }
 }
 
 // As `elementFrom`, towards the first sibling.
-pugi::xml_node elementBackFrom(pugi::xml_node n) {
+Raw elementBackFrom(pugi::xml_node n) {
   while (true) {
-    const pugi::xml_node_type type = n.type();
-    if (type == pugi::node_element || type == pugi::node_null) return n;
-    n = n.previous_sibling();
+    switch (n.type()) {
+      case pugi::node_element:
+        return n.internal_object();
+      case pugi::node_null:
+        return nullptr;
+      default:
+        n = n.previous_sibling();
+    }
   }
 }
 
 Raw firstElement(Raw parent) {
-  return elementFrom(wrap(parent).first_child()).internal_object();
+  return elementFrom(wrap(parent).first_child());
 }
 Raw nextElement(Raw node) {
-  return elementFrom(wrap(node).next_sibling()).internal_object();
+  return elementFrom(wrap(node).next_sibling());
 }
 Raw lastElement(Raw parent) {
-  return elementBackFrom(wrap(parent).last_child()).internal_object();
+  return elementBackFrom(wrap(parent).last_child());
 }
 Raw previousElement(Raw node) {
-  return elementBackFrom(wrap(node).previous_sibling()).internal_object();
+  return elementBackFrom(wrap(node).previous_sibling());
 }
 
 pugi::xml_attribute attributeAt(Raw n, int index) {
@@ -282,7 +291,11 @@ int Node::ChildCount() const {
   auto& cursor = *doc_->cursor_;
   if (cursor.parent == node_ && cursor.count >= 0) return cursor.count;
   int count = 0;
-  for (Raw c = firstElement(node_); c; c = nextElement(c)) ++count;
+  for (pugi::xml_node c = wrap(node_).first_child();; c = c.next_sibling()) {
+    const pugi::xml_node_type type = c.type();
+    if (type == pugi::node_null) break;
+    count += type == pugi::node_element;
+  }
   if (cursor.parent == node_) cursor.count = count;
   return count;
 }
@@ -335,9 +348,12 @@ int Node::IndexInParent() const {
 
 Node Node::FirstChildByName(std::string_view name) const {
   if (!node_) return {};
-  for (Raw c = firstElement(node_); c; c = nextElement(c))
-    if (equalsIgnoreCase(wrap(c).name(), name)) return Node(doc_, c);
-  return {};
+  for (pugi::xml_node c = wrap(node_).first_child();; c = c.next_sibling()) {
+    const pugi::xml_node_type type = c.type();
+    if (type == pugi::node_null) return {};
+    if (type == pugi::node_element && equalsIgnoreCase(c.name(), name))
+      return Node(doc_, c.internal_object());
+  }
 }
 
 Node Node::Path(std::string_view names) const {
@@ -934,16 +950,21 @@ class Writer {
     out_.Append('"');
   }
 
-  void writeStartTag(pugi::xml_node n) {
+  void writeStartTag(pugi::xml_node n, const char* name) {
     out_.Append('<');
-    appendTerminated(out_, n.name());
-    for (pugi::xml_attribute a = n.first_attribute(); !a.empty(); a = a.next_attribute())
-      writeAttribute(a.name(), a.value());
+    appendTerminated(out_, name);
+    // An attribute without a name could not be written; the parser makes none, so the empty
+    // name of the empty handle past the last attribute ends the walk.
+    for (pugi::xml_attribute a = n.first_attribute();; a = a.next_attribute()) {
+      const char* name = a.name();
+      if (*name == '\0') break;
+      writeAttribute(name, a.value());
+    }
   }
 
-  void writeEndTag(pugi::xml_node n) {
+  void writeEndTag(const char* name) {
     out_.Append(std::string_view("</", 2));
-    appendTerminated(out_, n.name());
+    appendTerminated(out_, name);
     out_.Append('>');
   }
 
@@ -978,9 +999,15 @@ class Writer {
     }
   }
 
+  // An element whose children come next, and whose end tag comes after them.
+  struct OpenElement {
+    pugi::xml_node node;
+    const char* name;
+  };
+
   // Writes everything that stands on lines of its own at `depth`. Returns the first child
-  // element when `n` is an element with child elements, whose children come next and whose
-  // end tag comes after them; everything else is written whole here.
+  // when `n` is an element with child elements, which is then open; everything else is
+  // written whole here.
   pugi::xml_node writeOpening(pugi::xml_node n, pugi::xml_node_type type, std::size_t depth) {
     indent(depth);
     if (type != pugi::node_element) {
@@ -988,21 +1015,24 @@ class Writer {
       newline();
       return {};
     }
-    writeStartTag(n);
+    const char* name = n.name();
+    writeStartTag(n, name);
     const pugi::xml_node first = n.first_child();
-    if (first.empty()) {
+    const pugi::xml_node_type firstType = first.type();
+    if (firstType == pugi::node_null) {
       out_.Append(std::string_view("/>", 2));
       newline();
       return {};
     }
     out_.Append('>');
-    if (!elementFrom(first).empty()) {
+    if (firstType == pugi::node_element || elementFrom(first.next_sibling())) {
       newline();
+      open_.push_back({n, name});
       return first;
     }
     // Character data, comments and the like without child elements stay on the line.
     for (pugi::xml_node c = first; !c.empty(); c = c.next_sibling()) writeInline(c, c.type());
-    writeEndTag(n);
+    writeEndTag(name);
     newline();
     return {};
   }
@@ -1011,34 +1041,29 @@ class Writer {
   // the open elements on an explicit stack so that very deep documents cannot exhaust the
   // call stack.
   void writeTree(const pugi::xml_document& document) {
-    std::vector<pugi::xml_node> open;
     pugi::xml_node n = document.first_child();
     while (true) {
       const pugi::xml_node_type type = n.type();
       if (type == pugi::node_null) {
-        if (open.empty()) return;
-        n = open.back();
-        open.pop_back();
-        indent(open.size());
-        writeEndTag(n);
+        if (open_.empty()) return;
+        const OpenElement closed = open_.back();
+        open_.pop_back();
+        indent(open_.size());
+        writeEndTag(closed.name);
         newline();
-        n = n.next_sibling();
+        n = closed.node.next_sibling();
         continue;
       }
-      const bool declaration = open.empty() && type == pugi::node_declaration;
-      pugi::xml_node firstChild =
-          declaration ? pugi::xml_node() : writeOpening(n, type, open.size());
-      if (!firstChild.empty()) {
-        open.push_back(n);
-        n = firstChild;
-      } else {
-        n = n.next_sibling();
-      }
+      const bool declaration = open_.empty() && type == pugi::node_declaration;
+      const pugi::xml_node firstChild =
+          declaration ? pugi::xml_node() : writeOpening(n, type, open_.size());
+      n = firstChild.empty() ? n.next_sibling() : firstChild;
     }
   }
 
   bool readable_;
   OutputBuffer& out_;
+  std::vector<OpenElement> open_;
 };
 
 // A temporary file in the folder of `target` that takes the target's place on Commit and is

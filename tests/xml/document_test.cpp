@@ -56,6 +56,20 @@ TEST(XmlDocument, FirstChildByNameIgnoresCaseAndTakesFirst) {
   EXPECT_EQ(root.Path("header").Value(), "1");
 }
 
+// Only ASCII letters are folded: bytes that differ from a letter by the same bit, and letters
+// beyond ASCII, are not the same.
+TEST(XmlDocument, FirstChildByNameFoldsAsciiLettersOnly) {
+  auto doc = Document::Parse("<r/>");
+  Node r = doc->Root();
+  for (const char* name : {"@[", "\xC3\x9C", "Select"}) r.AppendChild(name);
+  const struct {
+    const char* sought;
+    const char* found;
+  } cases[] = {{"`{", ""},           {"@[", "@["},  {"\xC3\xBC", ""}, {"\xC3\x9C", "\xC3\x9C"},
+               {"SELECT", "Select"}, {"Selec", ""}, {"SelectX", ""}};
+  for (const auto& c : cases) EXPECT_EQ(r.FirstChildByName(c.sought).Name(), c.found) << c.sought;
+}
+
 TEST(XmlDocument, AddAppendsWhileSetReplaces) {
   auto doc = Document::Parse("<r><e val='1'/></r>");
   Node e = doc->Root().FirstChild();
