@@ -82,18 +82,9 @@ pugi::xml_attribute attributeAt(Raw n, int index) {
   return a;
 }
 
-// Most attribute names looked up are short constants: they are given to the parser as a
-// terminated copy on the stack, and the parser compares them in one call.
-constexpr std::size_t kShortName = 64;
-
+// Compared here, inline, rather than by the library, which calls the C library per attribute:
+// an element has a few attributes, and most names compared differ in their first bytes.
 pugi::xml_attribute attributeNamed(Raw n, std::string_view name) {
-  if (name.size() < kShortName) {
-    if (name.find('\0') != std::string_view::npos) return {};
-    char copy[kShortName];
-    std::memcpy(copy, name.data(), name.size());
-    copy[name.size()] = '\0';
-    return wrap(n).attribute(copy);
-  }
   for (pugi::xml_attribute a = wrap(n).first_attribute(); !a.empty(); a = a.next_attribute())
     if (equals(a.name(), name)) return a;
   return {};

@@ -64,7 +64,9 @@ inline char lowerAscii(char c) {
 inline bool equalsIgnoreCase(const char* text, std::string_view name) {
   if (!text) return name.empty();
   for (char c : name) {
-    if (lowerAscii(*text) != lowerAscii(c) || c == '\0') return false;
+    // Most bytes compared are equal or differ in more than case.
+    if (*text != c && lowerAscii(*text) != lowerAscii(c)) return false;
+    if (c == '\0') return false;
     ++text;
   }
   return *text == '\0';
