@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <pugixml.hpp>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,14 +96,88 @@ std::string_view valueOf(pugi::xml_attribute a) {
   return view(a.value());
 }
 
-pugi::xml_node insertElement(pugi::xml_node parent, pugi::xml_node before, std::string_view name) {
+// Names that the document's new elements and attributes share. The library gives an element
+// or attribute made by name a copy of the name of its own, while a copy of a parsed one shares
+// the parsed name; a conversion adds elements and attributes by the hundred thousand under a
+// few dozen names. So each name is parsed once into prototypes, kept under one element after
+// the document element that is never written, and new elements and attributes are copies of
+// them.
+class NamePrototypes {
+ public:
+  // An empty element named `name`; empty where the name is none the parser would read.
+  pugi::xml_node Element(pugi::xml_document& doc, std::string_view name) {
+    return prototype(doc, name).element;
+  }
+  // An attribute named `name` with an empty value, or an empty handle.
+  pugi::xml_attribute Attribute(pugi::xml_document& doc, std::string_view name) {
+    return prototype(doc, name).carrier.first_attribute();
+  }
+  // The element holding the prototypes, or null.
+  Raw Holder() const { return holder_; }
+
+ private:
+  struct Prototype {
+    pugi::xml_node element;
+    pugi::xml_node carrier;  // an element whose only attribute is the prototype
+  };
+
+  // A letter or underscore, then letters, digits and the few marks names are made of; other
+  // names are left to the library.
+  static bool isPlainName(std::string_view name) {
+    auto letter = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    auto inner = [&](char c) {
+      return letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    };
+    return !name.empty() && name.size() <= kLongestName && letter(name.front()) &&
+           std::all_of(name.begin(), name.end(), inner);
+  }
+  static constexpr std::size_t kLongestName = 200;
+
+  // Parses `text` as the last children of `parent`; the parsed texts live as long as the
+  // document.
+  static pugi::xml_node parsedUnder(pugi::xml_node parent, const std::string& text) {
+    return parent.append_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)
+               ? parent.last_child()
+               : pugi::xml_node();
+  }
+
+  const Prototype& prototype(pugi::xml_document& doc, std::string_view name) {
+    static const Prototype kNone;
+    if (auto found = byName_.find(name); found != byName_.end()) return found->second;
+    if (!isPlainName(name)) return kNone;
+    if (!holder_) holder_ = parsedUnder(doc, "<_/>").internal_object();
+    const std::string text(name);
+    Prototype made{parsedUnder(pugi::xml_node(holder_), "<" + text + "/>"),
+                   parsedUnder(pugi::xml_node(holder_), "<_ " + text + "=\"\"/>")};
+    return byName_.emplace(text, made).first->second;
+  }
+
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  Raw holder_ = nullptr;
+  std::unordered_map<std::string, Prototype, Hash, std::equal_to<>> byName_;
+};
+
+pugi::xml_node insertElement(NamePrototypes& names, pugi::xml_document& doc, pugi::xml_node parent,
+                             pugi::xml_node before, std::string_view name) {
+  if (pugi::xml_node prototype = names.Element(doc, name))
+    return before ? parent.insert_copy_before(prototype, before) : parent.append_copy(prototype);
   const std::string text(name);
   return before ? parent.insert_child_before(text.c_str(), before)
                 : parent.append_child(text.c_str());
 }
 
-void appendAttribute(pugi::xml_node node, std::string_view name, std::string_view value) {
-  pugi::xml_attribute a = node.append_attribute(std::string(name).c_str());
+void appendAttribute(NamePrototypes& names, pugi::xml_document& doc, pugi::xml_node node,
+                     std::string_view name, std::string_view value) {
+  pugi::xml_attribute prototype = names.Attribute(doc, name);
+  pugi::xml_attribute a =
+      prototype ? node.append_copy(prototype) : node.append_attribute(std::string(name).c_str());
   if (!a.empty()) a.set_value(value.data(), value.size());
 }
 
@@ -149,6 +224,9 @@ struct Annotation {
 // nodes. A slot with no key is free; erasing shifts the following entries of the probe run
 // back, so no tombstones build up however often elements come and go.
 struct Document::Annotations {
+  // The prototypes of new names live beside the marks, as the document's other side table.
+  NamePrototypes names;
+
   struct Slot {
     Raw key = nullptr;
     Annotation value;
@@ -401,14 +479,15 @@ std::string_view Node::Value() const {
 void Node::SetAttribute(std::string_view name, std::string_view value) {
   if (!node_) return;
   pugi::xml_attribute found = attributeNamed(node_, name);
-  if (found.empty()) return appendAttribute(wrap(node_), name, value);
+  if (found.empty())
+    return appendAttribute(doc_->annotations_->names, *doc_->doc_, wrap(node_), name, value);
   // A copied element shares its texts with the original, so rewriting a value that is
   // already there would only allocate a copy of it.
   if (!equals(found.value(), value)) found.set_value(value.data(), value.size());
 }
 
 void Node::AddAttribute(std::string_view name, std::string_view value) {
-  if (node_) appendAttribute(wrap(node_), name, value);
+  if (node_) appendAttribute(doc_->annotations_->names, *doc_->doc_, wrap(node_), name, value);
 }
 
 void Node::RemoveAttribute(std::string_view name) {
@@ -442,14 +521,17 @@ pugi::xml_node elementAt(Raw parent, int index) {
 Node Node::AppendChild(std::string_view name) {
   if (!node_) return {};
   doc_->cursor_->forget(node_);
-  return Node(doc_, insertElement(wrap(node_), pugi::xml_node(), name).internal_object());
+  return Node(doc_, insertElement(doc_->annotations_->names, *doc_->doc_, wrap(node_),
+                                  pugi::xml_node(), name)
+                        .internal_object());
 }
 
 Node Node::InsertChild(int index, std::string_view name) {
   if (!node_) return {};
   pugi::xml_node before = index < 0 ? pugi::xml_node() : elementAt(node_, index);
   doc_->cursor_->forget(node_);
-  return Node(doc_, insertElement(wrap(node_), before, name).internal_object());
+  return Node(doc_, insertElement(doc_->annotations_->names, *doc_->doc_, wrap(node_), before, name)
+                        .internal_object());
 }
 
 // Copies the annotations of `from`'s subtree onto the identically shaped `to` subtree.
@@ -693,12 +775,19 @@ std::unique_ptr<Document> Document::Load(const std::filesystem::path& file) {
 }
 
 Node Document::Root() {
-  return Node(this, doc_->document_element().internal_object());
+  // The prototypes of new names are kept after the document element, never without it.
+  const Raw root = doc_->document_element().internal_object();
+  return root == annotations_->names.Holder() ? Node() : Node(this, root);
 }
 
 Node Document::CreateRoot(std::string_view name) {
   if (Node root = Root()) return root;
-  return Node(this, doc_->append_child(std::string(name).c_str()).internal_object());
+  // The document element comes before the prototypes of new names, if there are any yet.
+  const std::string text(name);
+  const Raw holder = annotations_->names.Holder();
+  return Node(this, (holder ? doc_->insert_child_before(text.c_str(), wrap(holder))
+                            : doc_->append_child(text.c_str()))
+                        .internal_object());
 }
 
 std::size_t Document::AnnotatedElementCount() const {
@@ -890,7 +979,9 @@ constexpr std::array<char, kSpaceRun> kSpaces = [] {
 
 class Writer {
  public:
-  Writer(Layout layout, OutputBuffer& out) : readable_(layout == Layout::Readable), out_(out) {}
+  // `skipped`: a child of the document that is not written, or null.
+  Writer(Layout layout, OutputBuffer& out, Raw skipped)
+      : readable_(layout == Layout::Readable), out_(out), skipped_(skipped) {}
 
   void Write(const pugi::xml_document& doc) {
     writeDeclaration(doc);
@@ -944,13 +1035,8 @@ class Writer {
   void writeStartTag(pugi::xml_node n, const char* name) {
     out_.Append('<');
     appendTerminated(out_, name);
-    // An attribute without a name could not be written; the parser makes none, so the empty
-    // name of the empty handle past the last attribute ends the walk.
-    for (pugi::xml_attribute a = n.first_attribute();; a = a.next_attribute()) {
-      const char* name = a.name();
-      if (*name == '\0') break;
-      writeAttribute(name, a.value());
-    }
+    for (pugi::xml_attribute a = n.first_attribute(); !a.empty(); a = a.next_attribute())
+      writeAttribute(a.name(), a.value());
   }
 
   void writeEndTag(const char* name) {
@@ -1045,15 +1131,18 @@ class Writer {
         n = closed.node.next_sibling();
         continue;
       }
-      const bool declaration = open_.empty() && type == pugi::node_declaration;
+      // The declaration has been written first, whatever its place; the skipped node never is.
+      const bool skip = open_.empty() && (type == pugi::node_declaration ||
+                                          (skipped_ && n.internal_object() == skipped_));
       const pugi::xml_node firstChild =
-          declaration ? pugi::xml_node() : writeOpening(n, type, open_.size());
+          skip ? pugi::xml_node() : writeOpening(n, type, open_.size());
       n = firstChild.empty() ? n.next_sibling() : firstChild;
     }
   }
 
   bool readable_;
   OutputBuffer& out_;
+  Raw skipped_;
   std::vector<OpenElement> open_;
 };
 
@@ -1124,7 +1213,7 @@ std::string Document::ToString(Layout layout) const {
   // Room for a little more than the source keeps the string from being copied as it grows.
   text.reserve(sourceSize_ + sourceSize_ / 8);
   OutputBuffer out(kStringBufferSize, [&text](std::string_view chunk) { text.append(chunk); });
-  Writer(layout, out).Write(*doc_);
+  Writer(layout, out, annotations_->names.Holder()).Write(*doc_);
   out.Flush();
   return text;
 }
@@ -1133,7 +1222,7 @@ void Document::Save(const std::filesystem::path& file, Layout layout) const {
   TemporaryFile temporary(file);
   OutputBuffer out(kFileBufferSize,
                    [&temporary](std::string_view chunk) { temporary.Write(chunk); });
-  Writer(layout, out).Write(*doc_);
+  Writer(layout, out, annotations_->names.Holder()).Write(*doc_);
   out.Flush();
   temporary.Commit();
 }

@@ -70,6 +70,32 @@ TEST(XmlDocument, FirstChildByNameFoldsAsciiLettersOnly) {
   for (const auto& c : cases) EXPECT_EQ(r.FirstChildByName(c.sought).Name(), c.found) << c.sought;
 }
 
+// New elements and attributes share their names with the others of that name, whatever the
+// name; none of what makes that possible is ever written, and the document element stays first
+// even when made after them.
+TEST(XmlDocument, NewElementsAndAttributesOfEveryNameWriteAsMade) {
+  auto doc = Document::Parse("<r><old a='1'/></r>");
+  Node r = doc->Root();
+  for (const char* name : {"Line", "Line", "x-1.b", "_u", "1x", "a b", "\xC3\x9C", ""}) {
+    Node e = r.AppendChild(name);
+    e.AddAttribute(name, "v");
+    e.SetAttribute("Line", "w");
+  }
+  r.InsertChild(0, "Line").SetAttribute("a", "");
+  const std::string written = doc->ToString(Layout::Compact);
+  EXPECT_EQ(written,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><Line a=\"\"/><old a=\"1\"/>"
+            "<Line Line=\"w\"/><Line Line=\"w\"/><x-1.b x-1.b=\"v\" Line=\"w\"/>"
+            "<_u _u=\"v\" Line=\"w\"/><1x 1x=\"v\" Line=\"w\"/><a b a b=\"v\" Line=\"w\"/>"
+            "<\xC3\x9C \xC3\x9C=\"v\" Line=\"w\"/>< =\"v\" Line=\"w\"/></r>");
+  r.Delete();
+  Node again = doc->CreateRoot("again");
+  again.AppendChild("Line");
+  EXPECT_EQ(doc->Root(), again);
+  EXPECT_EQ(doc->ToString(Layout::Compact),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><again><Line/></again>");
+}
+
 TEST(XmlDocument, AddAppendsWhileSetReplaces) {
   auto doc = Document::Parse("<r><e val='1'/></r>");
   Node e = doc->Root().FirstChild();
