@@ -1,12 +1,16 @@
 // The floor a conversion is measured against: loads every .xml and .ovp file below a
-// project folder with the XML layer and saves it, in the readable layout, under the same
-// relative path below a target folder. Nothing else is done to the documents.
+// project folder and saves it, in the readable layout, under the same relative path below a
+// target folder. Nothing else is done to the documents. With --plain the parser library's own
+// loading and indented saving are used instead of the XML layer, for a floor that owes
+// nothing to the layer.
 //
-//   roundtrip PROJECT_FOLDER TARGET_FOLDER
+//   roundtrip [--plain] PROJECT_FOLDER TARGET_FOLDER
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <pugixml.hpp>
+#include <string_view>
 #include <vector>
 
 #include "xml/document.h"
@@ -20,15 +24,32 @@ bool isProjectFile(const fs::path& file) {
   return extension == ".xml" || extension == ".ovp";
 }
 
+void roundTripWithLayer(const fs::path& file, const fs::path& out) {
+  std::unique_ptr<tavelin::xml::Document> doc = tavelin::xml::Document::Load(file);
+  doc->Save(out, tavelin::xml::Layout::Readable);
+}
+
+// The library's defaults with what the layer keeps besides (declaration, comments), saved
+// indented by two spaces (the library ends its lines with LF alone).
+void roundTripPlain(const fs::path& file, const fs::path& out) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result result = doc.load_file(
+      file.c_str(), pugi::parse_default | pugi::parse_declaration | pugi::parse_comments);
+  if (!result) throw std::runtime_error(file.string() + ": " + result.description());
+  if (!doc.save_file(out.c_str(), "  ", pugi::format_indent, pugi::encoding_utf8))
+    throw std::runtime_error(out.string() + ": cannot be written");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: roundtrip PROJECT_FOLDER TARGET_FOLDER\n";
+  const bool plain = argc == 4 && std::string_view(argv[1]) == "--plain";
+  if (argc != 3 && !plain) {
+    std::cerr << "usage: roundtrip [--plain] PROJECT_FOLDER TARGET_FOLDER\n";
     return 2;
   }
-  const fs::path project = argv[1];
-  const fs::path target = argv[2];
+  const fs::path project = argv[argc - 2];
+  const fs::path target = argv[argc - 1];
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(project))
     if (entry.is_regular_file() && isProjectFile(entry.path())) files.push_back(entry.path());
@@ -40,8 +61,10 @@ int main(int argc, char** argv) {
     for (const fs::path& file : files) {
       const fs::path out = target / fs::relative(file, project);
       fs::create_directories(out.parent_path());
-      std::unique_ptr<tavelin::xml::Document> doc = tavelin::xml::Document::Load(file);
-      doc->Save(out, tavelin::xml::Layout::Readable);
+      if (plain)
+        roundTripPlain(file, out);
+      else
+        roundTripWithLayer(file, out);
       bytes += fs::file_size(file);
     }
   } catch (const std::exception& error) {

@@ -13,91 +13,191 @@
 #include <cstring>
 #include <fstream>
 #include <pugixml.hpp>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/text.h"
-#include "xml/node_layout.h"
-#include "xml/text_pool.h"
+#include "xml/indentation.h"
+#include "xml/terminated_text.h"
 
 namespace tavelin::xml {
 
 namespace {
 
 using Raw = pugi::xml_node_struct*;
-using layout::NodeRecord;
-using layout::record;
+using terminated::equals;
+using terminated::equalsIgnoreCase;
+using terminated::view;
 
 pugi::xml_node wrap(Raw raw) {
   return pugi::xml_node(raw);
 }
 
-const layout::AttributeRecord* attributeAt(Raw n, int index) {
-  if (index < 0) return nullptr;
-  const layout::AttributeRecord* a = record(n)->firstAttribute;
-  for (int i = 0; a && i < index; ++i) a = a->next;
+// The element among `n` and the siblings after it, or null. An empty handle's type is "null",
+// so one call per step both tells elements apart and ends the walk.
+Raw elementFrom(pugi::xml_node n) {
+  while (true) {
+    switch (n.type()) {
+      case pugi::node_element:
+        return n.internal_object();
+      case pugi::node_null:
+        return nullptr;
+      default:
+        n = n.next_sibling();
+    }
+  }
+}
+
+// As `elementFrom`, towards the first sibling.
+Raw elementBackFrom(pugi::xml_node n) {
+  while (true) {
+    switch (n.type()) {
+      case pugi::node_element:
+        return n.internal_object();
+      case pugi::node_null:
+        return nullptr;
+      default:
+        n = n.previous_sibling();
+    }
+  }
+}
+
+Raw firstElement(Raw parent) {
+  return elementFrom(wrap(parent).first_child());
+}
+Raw nextElement(Raw node) {
+  return elementFrom(wrap(node).next_sibling());
+}
+Raw lastElement(Raw parent) {
+  return elementBackFrom(wrap(parent).last_child());
+}
+Raw previousElement(Raw node) {
+  return elementBackFrom(wrap(node).previous_sibling());
+}
+
+pugi::xml_attribute attributeAt(Raw n, int index) {
+  if (index < 0) return {};
+  pugi::xml_attribute a = wrap(n).first_attribute();
+  for (int i = 0; !a.empty() && i < index; ++i) a = a.next_attribute();
   return a;
 }
 
-const layout::AttributeRecord* attributeRecordNamed(Raw n, std::string_view name) {
-  for (const layout::AttributeRecord* a = record(n)->firstAttribute; a; a = a->next)
-    if (layout::equals(a->name, name)) return a;
-  return nullptr;
-}
-
-std::string_view valueOf(const layout::AttributeRecord* a) {
-  return a ? layout::view(a->value) : std::string_view();
-}
-
-// The library's own handle of an attribute record, through which it is changed.
-pugi::xml_attribute wrapAttribute(const layout::AttributeRecord* a) {
-  return pugi::xml_attribute(
-      reinterpret_cast<pugi::xml_attribute_struct*>(const_cast<layout::AttributeRecord*>(a)));
-}
-
-// Found through the records, whose names compare without being measured first.
+// Compared here, inline, rather than by the library, which calls the C library per attribute:
+// an element has a few attributes, and most names compared differ in their first bytes.
 pugi::xml_attribute attributeNamed(Raw n, std::string_view name) {
-  return wrapAttribute(attributeRecordNamed(n, name));
+  for (pugi::xml_attribute a = wrap(n).first_attribute(); !a.empty(); a = a.next_attribute())
+    if (equals(a.name(), name)) return a;
+  return {};
 }
 
-layout::AttributeRecord* attributeRecord(pugi::xml_attribute a) {
-  return reinterpret_cast<layout::AttributeRecord*>(a.internal_object());
+// An attribute's value; empty for an empty handle.
+std::string_view valueOf(pugi::xml_attribute a) {
+  return view(a.value());
 }
 
-// A document whose texts live in pools (`texts` set) gives new elements and attributes their
-// names from the pool, and new values a copy there, where the library would allocate each
-// anew: a conversion adds names and values by the hundred thousand. Other documents leave it
-// to the library.
-pugi::xml_node insertElement(DocumentTexts* texts, pugi::xml_node parent, pugi::xml_node before,
-                             std::string_view name) {
-  if (!texts) {
+// Names that the document's new elements and attributes share. The library gives an element
+// or attribute made by name a copy of the name of its own, while a copy of a parsed one shares
+// the parsed name; a conversion adds elements and attributes by the hundred thousand under a
+// few dozen names. So each name is parsed once into prototypes, kept under one element after
+// the document element that is never written, and new elements and attributes are copies of
+// them.
+class NamePrototypes {
+ public:
+  // An empty element named `name`; empty where the name is none the parser would read.
+  pugi::xml_node Element(pugi::xml_document& doc, std::string_view name) {
+    return prototype(doc, name).element;
+  }
+  // An attribute named `name` with an empty value, or an empty handle.
+  pugi::xml_attribute Attribute(pugi::xml_document& doc, std::string_view name) {
+    return prototype(doc, name).carrier.first_attribute();
+  }
+  // The element holding the prototypes, or null.
+  Raw Holder() const { return holder_; }
+
+ private:
+  struct Prototype {
+    pugi::xml_node element;
+    pugi::xml_node carrier;  // an element whose only attribute is the prototype
+  };
+
+  // A letter or underscore, then letters, digits and the few marks names are made of; other
+  // names are left to the library.
+  static bool isPlainName(std::string_view name) {
+    auto letter = [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    auto inner = [&](char c) {
+      return letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    };
+    return !name.empty() && name.size() <= kLongestName && letter(name.front()) &&
+           std::all_of(name.begin(), name.end(), inner);
+  }
+  static constexpr std::size_t kLongestName = 200;
+
+  // Parses `text` as the last children of `parent`; the parsed texts live as long as the
+  // document.
+  static pugi::xml_node parsedUnder(pugi::xml_node parent, const std::string& text) {
+    return parent.append_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)
+               ? parent.last_child()
+               : pugi::xml_node();
+  }
+
+  const Prototype& prototype(pugi::xml_document& doc, std::string_view name) {
+    static const Prototype kNone;
+    if (auto found = byName_.find(name); found != byName_.end()) return found->second;
+    if (!isPlainName(name)) return kNone;
+    if (!holder_) holder_ = parsedUnder(doc, "<_/>").internal_object();
     const std::string text(name);
-    return before ? parent.insert_child_before(text.c_str(), before)
-                  : parent.append_child(text.c_str());
+    Prototype made{parsedUnder(pugi::xml_node(holder_), "<" + text + "/>"),
+                   parsedUnder(pugi::xml_node(holder_), "<_ " + text + "=\"\"/>")};
+    return byName_.emplace(text, made).first->second;
   }
-  pugi::xml_node made = before ? parent.insert_child_before(pugi::node_element, before)
-                               : parent.append_child(pugi::node_element);
-  if (made) layout::pointAtSharedName(record(made.internal_object()), texts->Intern(name));
-  return made;
+
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+  Raw holder_ = nullptr;
+  std::unordered_map<std::string, Prototype, Hash, std::equal_to<>> byName_;
+};
+
+pugi::xml_node insertElement(NamePrototypes& names, pugi::xml_document& doc, pugi::xml_node parent,
+                             pugi::xml_node before, std::string_view name) {
+  if (pugi::xml_node prototype = names.Element(doc, name))
+    return before ? parent.insert_copy_before(prototype, before) : parent.append_copy(prototype);
+  const std::string text(name);
+  return before ? parent.insert_child_before(text.c_str(), before)
+                : parent.append_child(text.c_str());
 }
 
-void setValue(DocumentTexts* texts, pugi::xml_attribute a, std::string_view value) {
-  layout::AttributeRecord* r = attributeRecord(a);
-  // A value the library allocated is its own to reuse or free; an empty one is stored as none.
-  if (!texts || (r->header & layout::kValueAllocated) != 0 || value.empty()) {
-    a.set_value(value.data(), value.size());
-    return;
-  }
-  layout::pointAtOwnValue(r, texts->CopyValue(value));
+void appendAttribute(NamePrototypes& names, pugi::xml_document& doc, pugi::xml_node node,
+                     std::string_view name, std::string_view value) {
+  pugi::xml_attribute prototype = names.Attribute(doc, name);
+  pugi::xml_attribute a =
+      prototype ? node.append_copy(prototype) : node.append_attribute(std::string(name).c_str());
+  if (!a.empty()) a.set_value(value.data(), value.size());
 }
 
-pugi::xml_attribute appendAttribute(DocumentTexts* texts, pugi::xml_node node,
-                                    std::string_view name, std::string_view value) {
-  pugi::xml_attribute a = node.append_attribute(texts ? "" : std::string(name).c_str());
-  if (!a) return a;
-  if (texts) layout::pointAtSharedName(attributeRecord(a), texts->Intern(name));
-  setValue(texts, a, value);
-  return a;
+// Visits `root` and every node below it, parents first, without recursion so that very deep
+// documents cannot exhaust the stack.
+template <typename Visit>
+void forEachNode(pugi::xml_node root, Visit visit) {
+  if (root.empty()) return;
+  pugi::xml_node n = root;
+  while (true) {
+    visit(n);
+    if (pugi::xml_node child = n.first_child(); !child.empty()) {
+      n = child;
+      continue;
+    }
+    pugi::xml_node next;
+    while (n != root && (next = n.next_sibling()).empty()) n = n.parent();
+    if (n == root) return;
+    n = next;
+  }
 }
 
 }  // namespace
@@ -124,6 +224,9 @@ struct Annotation {
 // nodes. A slot with no key is free; erasing shifts the following entries of the probe run
 // back, so no tombstones build up however often elements come and go.
 struct Document::Annotations {
+  // The prototypes of new names live beside the marks, as the document's other side table.
+  NamePrototypes names;
+
   struct Slot {
     Raw key = nullptr;
     Annotation value;
@@ -243,13 +346,13 @@ struct Document::ChildCursor {
 // Node: navigation
 
 std::string_view Node::Name() const {
-  return node_ ? layout::view(record(node_)->name) : std::string_view();
+  return node_ ? view(wrap(node_).name()) : std::string_view();
 }
 
 Node Node::Parent() const {
   if (!node_) return {};
-  NodeRecord* parent = record(node_)->parent;
-  return parent && layout::isElement(parent) ? Node(doc_, layout::handle(parent)) : Node();
+  pugi::xml_node parent = wrap(node_).parent();
+  return parent.type() == pugi::node_element ? Node(doc_, parent.internal_object()) : Node();
 }
 
 int Node::ChildCount() const {
@@ -257,7 +360,11 @@ int Node::ChildCount() const {
   auto& cursor = *doc_->cursor_;
   if (cursor.parent == node_ && cursor.count >= 0) return cursor.count;
   int count = 0;
-  for (NodeRecord* c = layout::firstElement(record(node_)); c; c = layout::nextElement(c)) ++count;
+  for (pugi::xml_node c = wrap(node_).first_child();; c = c.next_sibling()) {
+    const pugi::xml_node_type type = c.type();
+    if (type == pugi::node_null) break;
+    count += type == pugi::node_element;
+  }
   if (cursor.parent == node_) cursor.count = count;
   return count;
 }
@@ -265,47 +372,38 @@ int Node::ChildCount() const {
 Node Node::Child(int index) const {
   if (!node_ || index < 0) return {};
   auto& cursor = *doc_->cursor_;
-  NodeRecord* n;
+  Raw n;
   int at = 0;
   if (cursor.parent == node_ && cursor.node && std::abs(index - cursor.index) < index) {
-    n = record(cursor.node);
+    n = cursor.node;
     at = cursor.index;
   } else {
-    n = layout::firstElement(record(node_));
+    n = firstElement(node_);
   }
-  while (n && at < index) n = layout::nextElement(n), ++at;
-  while (n && at > index) n = layout::previousElement(n), --at;
+  while (n && at < index) n = nextElement(n), ++at;
+  while (n && at > index) n = previousElement(n), --at;
   if (!n) return {};
   if (cursor.parent != node_) cursor.reset();
   cursor.parent = node_;
-  cursor.node = layout::handle(n);
+  cursor.node = n;
   cursor.index = index;
-  return Node(doc_, layout::handle(n));
+  return Node(doc_, n);
 }
 
 Node Node::FirstChild() const {
-  if (!node_) return {};
-  NodeRecord* child = layout::firstElement(record(node_));
-  if (child) layout::prefetchFollowing(child);
-  return Node(doc_, layout::handle(child));
+  return node_ ? Node(doc_, firstElement(node_)) : Node();
 }
 
 Node Node::LastChild() const {
-  return node_ ? Node(doc_, layout::handle(layout::lastElement(record(node_)))) : Node();
+  return node_ ? Node(doc_, lastElement(node_)) : Node();
 }
 
 Node Node::NextSibling() const {
-  if (!node_) return {};
-  NodeRecord* next = layout::nextElement(record(node_));
-  if (next) layout::prefetchFollowing(next);
-  return Node(doc_, layout::handle(next));
+  return node_ ? Node(doc_, nextElement(node_)) : Node();
 }
 
 Node Node::PreviousSibling() const {
-  if (!node_) return {};
-  NodeRecord* previous = layout::previousElement(record(node_));
-  if (previous) layout::prefetchPreceding(previous);
-  return Node(doc_, layout::handle(previous));
+  return node_ ? Node(doc_, previousElement(node_)) : Node();
 }
 
 int Node::IndexInParent() const {
@@ -313,16 +411,18 @@ int Node::IndexInParent() const {
   auto& cursor = *doc_->cursor_;
   if (cursor.node == node_) return cursor.index;
   int index = 0;
-  for (NodeRecord* c = layout::previousElement(record(node_)); c; c = layout::previousElement(c))
-    ++index;
+  for (Raw c = previousElement(node_); c; c = previousElement(c)) ++index;
   return index;
 }
 
 Node Node::FirstChildByName(std::string_view name) const {
   if (!node_) return {};
-  for (NodeRecord* c = layout::firstElement(record(node_)); c; c = layout::nextElement(c))
-    if (layout::equalsIgnoreCase(c->name, name)) return Node(doc_, layout::handle(c));
-  return {};
+  for (pugi::xml_node c = wrap(node_).first_child();; c = c.next_sibling()) {
+    const pugi::xml_node_type type = c.type();
+    if (type == pugi::node_null) return {};
+    if (type == pugi::node_element && equalsIgnoreCase(c.name(), name))
+      return Node(doc_, c.internal_object());
+  }
 }
 
 Node Node::Path(std::string_view names) const {
@@ -342,7 +442,7 @@ int Node::Depth() const {
 }
 
 bool Node::IsEmpty() const {
-  return !node_ || (!record(node_)->firstChild && !record(node_)->firstAttribute);
+  return !node_ || (wrap(node_).first_child().empty() && wrap(node_).first_attribute().empty());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -351,13 +451,13 @@ bool Node::IsEmpty() const {
 int Node::AttributeCount() const {
   if (!node_) return 0;
   int count = 0;
-  for (const layout::AttributeRecord* a = record(node_)->firstAttribute; a; a = a->next) ++count;
+  for (pugi::xml_attribute a = wrap(node_).first_attribute(); !a.empty(); a = a.next_attribute())
+    ++count;
   return count;
 }
 
 std::string_view Node::AttributeName(int index) const {
-  const layout::AttributeRecord* a = node_ ? attributeAt(node_, index) : nullptr;
-  return a ? layout::view(a->name) : std::string_view();
+  return node_ ? view(attributeAt(node_, index).name()) : std::string_view();
 }
 
 std::string_view Node::AttributeValue(int index) const {
@@ -365,32 +465,29 @@ std::string_view Node::AttributeValue(int index) const {
 }
 
 bool Node::HasAttribute(std::string_view name) const {
-  return node_ && attributeRecordNamed(node_, name);
+  return node_ && !attributeNamed(node_, name).empty();
 }
 
 std::string_view Node::Attribute(std::string_view name) const {
-  return node_ ? valueOf(attributeRecordNamed(node_, name)) : std::string_view();
+  return node_ ? valueOf(attributeNamed(node_, name)) : std::string_view();
 }
 
 std::string_view Node::Value() const {
-  return node_ ? valueOf(record(node_)->firstAttribute) : std::string_view();
+  return node_ ? valueOf(wrap(node_).first_attribute()) : std::string_view();
 }
 
 void Node::SetAttribute(std::string_view name, std::string_view value) {
   if (!node_) return;
-  const layout::AttributeRecord* found = attributeRecordNamed(node_, name);
+  pugi::xml_attribute found = attributeNamed(node_, name);
+  if (found.empty())
+    return appendAttribute(doc_->annotations_->names, *doc_->doc_, wrap(node_), name, value);
   // A copied element shares its texts with the original, so rewriting a value that is
   // already there would only allocate a copy of it.
-  if (found && layout::equals(found->value, value)) return;
-  if (found)
-    setValue(doc_->texts_.get(), wrapAttribute(found), value);
-  else
-    appendAttribute(doc_->texts_.get(), wrap(node_), name, value);
+  if (!equals(found.value(), value)) found.set_value(value.data(), value.size());
 }
 
 void Node::AddAttribute(std::string_view name, std::string_view value) {
-  if (!node_) return;
-  appendAttribute(doc_->texts_.get(), wrap(node_), name, value);
+  if (node_) appendAttribute(doc_->annotations_->names, *doc_->doc_, wrap(node_), name, value);
 }
 
 void Node::RemoveAttribute(std::string_view name) {
@@ -413,10 +510,10 @@ namespace {
 
 // The node before which a new child goes to land at element position `index`; empty to
 // append.
-pugi::xml_node elementAt(pugi::xml_node parent, int index) {
-  NodeRecord* n = layout::firstElement(record(parent.internal_object()));
-  for (int i = 0; n && i < index; ++i) n = layout::nextElement(n);
-  return pugi::xml_node(layout::handle(n));
+pugi::xml_node elementAt(Raw parent, int index) {
+  Raw n = firstElement(parent);
+  for (int i = 0; n && i < index; ++i) n = nextElement(n);
+  return wrap(n);
 }
 
 }  // namespace
@@ -424,21 +521,22 @@ pugi::xml_node elementAt(pugi::xml_node parent, int index) {
 Node Node::AppendChild(std::string_view name) {
   if (!node_) return {};
   doc_->cursor_->forget(node_);
-  return Node(
-      doc_,
-      insertElement(doc_->texts_.get(), wrap(node_), pugi::xml_node(), name).internal_object());
+  return Node(doc_, insertElement(doc_->annotations_->names, *doc_->doc_, wrap(node_),
+                                  pugi::xml_node(), name)
+                        .internal_object());
 }
 
 Node Node::InsertChild(int index, std::string_view name) {
   if (!node_) return {};
-  pugi::xml_node before = index < 0 ? pugi::xml_node() : elementAt(wrap(node_), index);
+  pugi::xml_node before = index < 0 ? pugi::xml_node() : elementAt(node_, index);
   doc_->cursor_->forget(node_);
-  return Node(doc_, insertElement(doc_->texts_.get(), wrap(node_), before, name).internal_object());
+  return Node(doc_, insertElement(doc_->annotations_->names, *doc_->doc_, wrap(node_), before, name)
+                        .internal_object());
 }
 
 // Copies the annotations of `from`'s subtree onto the identically shaped `to` subtree.
-static void copyAnnotations(Document::Annotations* fromTable, NodeRecord* from,
-                            Document::Annotations& toTable, NodeRecord* to);
+static void copyAnnotations(Document::Annotations* fromTable, pugi::xml_node from,
+                            Document::Annotations& toTable, pugi::xml_node to);
 
 Node Node::AppendCopy(Node source) {
   return InsertCopy(-1, source);
@@ -447,12 +545,11 @@ Node Node::AppendCopy(Node source) {
 Node Node::InsertCopy(int index, Node source) {
   if (!node_ || !source) return {};
   pugi::xml_node parent = wrap(node_);
-  pugi::xml_node before = index < 0 ? pugi::xml_node() : elementAt(parent, index);
+  pugi::xml_node before = index < 0 ? pugi::xml_node() : elementAt(node_, index);
   doc_->cursor_->forget(node_);
   pugi::xml_node copy = before ? parent.insert_copy_before(wrap(source.node_), before)
                                : parent.append_copy(wrap(source.node_));
-  copyAnnotations(source.doc_->annotations_.get(), record(source.node_), *doc_->annotations_,
-                  record(copy.internal_object()));
+  copyAnnotations(source.doc_->annotations_.get(), wrap(source.node_), *doc_->annotations_, copy);
   return Node(doc_, copy.internal_object());
 }
 
@@ -463,7 +560,7 @@ Node Node::AppendMove(Node child) {
 Node Node::InsertMove(int index, Node child) {
   if (!node_ || !child || child.doc_ != doc_) return {};
   pugi::xml_node parent = wrap(node_);
-  pugi::xml_node before = index < 0 ? pugi::xml_node() : elementAt(parent, index);
+  pugi::xml_node before = index < 0 ? pugi::xml_node() : elementAt(node_, index);
   doc_->cursor_->forget(node_);
   doc_->cursor_->forget(wrap(child.node_).parent().internal_object());
   if (before == wrap(child.node_)) return child;
@@ -477,8 +574,7 @@ Node Node::InsertTakingContents(int index, Node source) {
   pugi::xml_node from = wrap(source.node_);
   Node made = InsertChild(index, source.Name());
   pugi::xml_node to = wrap(made.node_);
-  for (pugi::xml_attribute a = from.first_attribute(); a; a = a.next_attribute())
-    appendAttribute(doc_->texts_.get(), to, a.name(), a.value());
+  for (pugi::xml_attribute a = from.first_attribute(); a; a = a.next_attribute()) to.append_copy(a);
   if (const int mark = source.Mark()) made.SetMark(mark);
   if (const int number = source.OperationNumber()) made.SetOperationNumber(number);
   doc_->cursor_->forget(source.node_);
@@ -493,8 +589,7 @@ void Node::AppendCopiesOfContents(Node source) {
   for (pugi::xml_node child = wrap(source.node_).first_child(); child;
        child = child.next_sibling()) {
     pugi::xml_node copy = to.append_copy(child);
-    copyAnnotations(source.doc_->annotations_.get(), record(child.internal_object()),
-                    *doc_->annotations_, record(copy.internal_object()));
+    copyAnnotations(source.doc_->annotations_.get(), child, *doc_->annotations_, copy);
   }
 }
 
@@ -505,8 +600,7 @@ void Node::Delete() {
   Document::Annotations& table = *doc_->annotations_;
   // Only elements are ever annotated, and erasing an address never annotated costs a probe,
   // so every node of the subtree is erased without asking its type.
-  if (table.count != 0)
-    layout::forEachNode(record(node_), [&](NodeRecord* e) { table.erase(layout::handle(e)); });
+  if (table.count != 0) forEachNode(n, [&](pugi::xml_node e) { table.erase(e.internal_object()); });
   doc_->cursor_->forget(parent.internal_object());
   if (doc_->cursor_->node == node_) doc_->cursor_->reset();
   parent.remove_child(n);
@@ -553,25 +647,27 @@ void Node::SetOperationNumber(int number) {
     doc_->annotations_->update(node_, [number](Annotation& a) { a.operationNumber = number; });
 }
 
-static void copyAnnotations(Document::Annotations* fromTable, NodeRecord* from,
-                            Document::Annotations& toTable, NodeRecord* to) {
-  if (!fromTable || fromTable->count == 0 || !to) return;
+static void copyAnnotations(Document::Annotations* fromTable, pugi::xml_node from,
+                            Document::Annotations& toTable, pugi::xml_node to) {
+  if (!fromTable || fromTable->count == 0 || to.empty()) return;
   // Both subtrees have the same shape: walk them in step, children paired in order.
-  NodeRecord *f = from, *t = to;
+  pugi::xml_node f = from, t = to;
   while (true) {
-    Annotation a = fromTable->get(layout::handle(f));
-    if (a.mark != 0 || a.operationNumber != 0) toTable.put(layout::handle(t), a);
-    if (f->firstChild && t->firstChild) {
-      f = f->firstChild, t = t->firstChild;
+    Annotation a = fromTable->get(f.internal_object());
+    if (a.mark != 0 || a.operationNumber != 0) toTable.put(t.internal_object(), a);
+    pugi::xml_node fc = f.first_child(), tc = t.first_child();
+    if (!fc.empty() && !tc.empty()) {
+      f = fc, t = tc;
       continue;
     }
     while (true) {
       if (f == from) return;
-      if (f->next && t->next) {
-        f = f->next, t = t->next;
+      pugi::xml_node fn = f.next_sibling(), tn = t.next_sibling();
+      if (!fn.empty() && !tn.empty()) {
+        f = fn, t = tn;
         break;
       }
-      f = f->parent, t = t->parent;
+      f = f.parent(), t = t.parent();
     }
   }
 }
@@ -621,6 +717,22 @@ std::unique_ptr<Document> Document::Parse(std::string_view text, const std::stri
 
 namespace {
 
+// Files at least this large have their indentation removed before they are parsed.
+constexpr std::size_t kIndentationRemovedFromBytes = std::size_t{16} << 20;
+
+// The error of a file that could not be parsed, found by parsing the file as it is: the text
+// the parser stopped in has been changed in place, and perhaps had its indentation removed,
+// so its offsets are not the file's.
+ParseError parseErrorOfFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  pugi::xml_document doc;
+  const pugi::xml_parse_result result =
+      doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+  return ParseError(file.string(), lineOfOffset(text.data(), text.size(), result.offset),
+                    result.description());
+}
+
 // A file's text in a buffer of the parser's allocation functions, so that the parser can take
 // it over.
 struct ParserBufferDeleter {
@@ -630,8 +742,7 @@ using ParserBuffer = std::unique_ptr<char, ParserBufferDeleter>;
 
 }  // namespace
 
-std::unique_ptr<Document> Document::Load(const std::filesystem::path& file,
-                                         const LoadOptions& options) {
+std::unique_ptr<Document> Document::Load(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw ParseError(file.string(), 0, "File cannot be opened");
   in.seekg(0, std::ios::end);
@@ -642,41 +753,41 @@ std::unique_ptr<Document> Document::Load(const std::filesystem::path& file,
   ParserBuffer buffer(static_cast<char*>(pugi::get_memory_allocation_function()(size + 1)));
   if (!buffer) throw ParseError(file.string(), 0, "Out of memory");
   if (!in.read(buffer.get(), streamSize)) throw ParseError(file.string(), 0, "File cannot be read");
+  in.close();
+  // A large file's indentation would stay in memory with its names and values: it goes
+  // first, as the parser would skip it anyway, and the parser copies what is left into a
+  // buffer of that size. Other files' text is taken over by the parser as it is. Either way
+  // the parser parses the text where it lies, its names and values stay in it, and it is in
+  // memory once for as long as the document lives.
+  const std::size_t parsedSize =
+      size >= kIndentationRemovedFromBytes ? RemoveIndentation(buffer.get(), size) : size;
   auto document = std::make_unique<Document>();
-  const bool large = size >= options.largeDocumentBytes;
-  // A small file's text is taken over by the parser and held as long as the document, so it
-  // is in memory only once. A large one is parsed where it lies, and freed once its texts
-  // have moved out.
   pugi::xml_parse_result result =
-      large ? document->doc_->load_buffer_inplace(buffer.get(), size, kParseOptions,
-                                                  pugi::encoding_auto)
-            : document->doc_->load_buffer_inplace_own(buffer.release(), size, kParseOptions,
-                                                      pugi::encoding_auto);
-  if (!result) {
-    // The parser has changed the text in place; the line is counted in the file itself.
-    std::ifstream again(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
-    throw ParseError(file.string(), lineOfOffset(text.data(), text.size(), result.offset),
-                     result.description());
-  }
+      parsedSize < size ? document->doc_->load_buffer(buffer.get(), parsedSize, kParseOptions,
+                                                      pugi::encoding_auto)
+                        : document->doc_->load_buffer_inplace_own(
+                              buffer.release(), size, kParseOptions, pugi::encoding_auto);
+  if (!result) throw parseErrorOfFile(file);
   checkHasRoot(*document->doc_, file.string());
-  if (large) {
-    document->texts_ = std::make_unique<DocumentTexts>();
-    MoveTextsOutOf(std::string_view(buffer.get(), size), *document->doc_, *document->texts_);
-    buffer.reset();
-  }
   document->sourceSize_ = size;
   document->annotations_->expectSourceOfSize(document->sourceSize_);
   return document;
 }
 
 Node Document::Root() {
-  return Node(this, doc_->document_element().internal_object());
+  // The prototypes of new names are kept after the document element, never without it.
+  const Raw root = doc_->document_element().internal_object();
+  return root == annotations_->names.Holder() ? Node() : Node(this, root);
 }
 
 Node Document::CreateRoot(std::string_view name) {
   if (Node root = Root()) return root;
-  return Node(this, doc_->append_child(std::string(name).c_str()).internal_object());
+  // The document element comes before the prototypes of new names, if there are any yet.
+  const std::string text(name);
+  const Raw holder = annotations_->names.Holder();
+  return Node(this, (holder ? doc_->insert_child_before(text.c_str(), wrap(holder))
+                            : doc_->append_child(text.c_str()))
+                        .internal_object());
 }
 
 std::size_t Document::AnnotatedElementCount() const {
@@ -762,13 +873,13 @@ class OutputBuffer {
   [[gnu::no_sanitize_address, gnu::no_sanitize_thread]] const char* AppendRun(const char* text) {
     char* at = at_;
     while (true) {
-      if (static_cast<std::size_t>(end_ - at) < layout::kBlock) {
+      if (static_cast<std::size_t>(end_ - at) < terminated::kBlock) {
         at_ = at;
         Flush();
         at = at_;
       }
 #if defined(__SSE2__)
-      if (layout::blockFitsPage(text)) {
+      if (terminated::blockFitsPage(text)) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(at), block);
         if (const unsigned bits = stopBits<stops>(block)) {
@@ -776,8 +887,8 @@ class OutputBuffer {
           at_ = at + length;
           return text + length;
         }
-        at += layout::kBlock;
-        text += layout::kBlock;
+        at += terminated::kBlock;
+        text += terminated::kBlock;
         continue;
       }
 #endif
@@ -868,11 +979,13 @@ constexpr std::array<char, kSpaceRun> kSpaces = [] {
 
 class Writer {
  public:
-  Writer(Layout layout, OutputBuffer& out) : readable_(layout == Layout::Readable), out_(out) {}
+  // `skipped`: a child of the document that is not written, or null.
+  Writer(Layout layout, OutputBuffer& out, Raw skipped)
+      : readable_(layout == Layout::Readable), out_(out), skipped_(skipped) {}
 
   void Write(const pugi::xml_document& doc) {
     writeDeclaration(doc);
-    writeTree(record(doc.internal_object()));
+    writeTree(doc);
   }
 
  private:
@@ -919,106 +1032,118 @@ class Writer {
     out_.Append('"');
   }
 
-  void writeStartTag(const NodeRecord* n) {
+  void writeStartTag(pugi::xml_node n, const char* name) {
     out_.Append('<');
-    appendTerminated(out_, n->name);
-    for (const layout::AttributeRecord* a = n->firstAttribute; a; a = a->next)
-      writeAttribute(a->name, a->value);
+    appendTerminated(out_, name);
+    for (pugi::xml_attribute a = n.first_attribute(); !a.empty(); a = a.next_attribute())
+      writeAttribute(a.name(), a.value());
   }
 
-  void writeEndTag(const NodeRecord* n) {
+  void writeEndTag(const char* name) {
     out_.Append(std::string_view("</", 2));
-    appendTerminated(out_, n->name);
+    appendTerminated(out_, name);
     out_.Append('>');
   }
 
-  void writeInline(const NodeRecord* n) {
-    switch (layout::kind(n)) {
+  void writeInline(pugi::xml_node n, pugi::xml_node_type type) {
+    switch (type) {
       case pugi::node_pcdata:
-        appendEscaped<Stops::Text>(out_, n->value);
+        appendEscaped<Stops::Text>(out_, n.value());
         break;
       case pugi::node_cdata:
         out_.Append("<![CDATA[");
-        appendTerminated(out_, n->value);
+        appendTerminated(out_, n.value());
         out_.Append("]]>");
         break;
       case pugi::node_comment:
         out_.Append("<!--");
-        appendTerminated(out_, n->value);
+        appendTerminated(out_, n.value());
         out_.Append("-->");
         break;
-      case pugi::node_pi:
+      case pugi::node_pi: {
         out_.Append("<?");
-        appendTerminated(out_, n->name);
-        if (n->value && *n->value) {
+        appendTerminated(out_, n.name());
+        const char* value = n.value();
+        if (*value) {
           out_.Append(' ');
-          appendTerminated(out_, n->value);
+          appendTerminated(out_, value);
         }
         out_.Append("?>");
         break;
+      }
       default:
         break;
     }
   }
 
-  // Writes everything that stands on lines of its own at `depth`. Returns true when `n` is an
-  // element with child elements, whose children come next and whose end tag comes after them;
-  // everything else is written whole here.
-  bool writeOpening(const NodeRecord* n, std::size_t depth) {
+  // An element whose children come next, and whose end tag comes after them.
+  struct OpenElement {
+    pugi::xml_node node;
+    const char* name;
+  };
+
+  // Writes everything that stands on lines of its own at `depth`. Returns the first child
+  // when `n` is an element with child elements, which is then open; everything else is
+  // written whole here.
+  pugi::xml_node writeOpening(pugi::xml_node n, pugi::xml_node_type type, std::size_t depth) {
     indent(depth);
-    if (!layout::isElement(n)) {
-      writeInline(n);
+    if (type != pugi::node_element) {
+      writeInline(n, type);
       newline();
-      return false;
+      return {};
     }
-    writeStartTag(n);
-    const NodeRecord* first = n->firstChild;
-    if (!first) {
+    const char* name = n.name();
+    writeStartTag(n, name);
+    const pugi::xml_node first = n.first_child();
+    const pugi::xml_node_type firstType = first.type();
+    if (firstType == pugi::node_null) {
       out_.Append(std::string_view("/>", 2));
       newline();
-      return false;
+      return {};
     }
     out_.Append('>');
-    if (layout::firstElement(n)) {
+    if (firstType == pugi::node_element || elementFrom(first.next_sibling())) {
       newline();
-      return true;
+      open_.push_back({n, name});
+      return first;
     }
     // Character data, comments and the like without child elements stay on the line.
-    for (const NodeRecord* c = first; c; c = c->next) writeInline(c);
-    writeEndTag(n);
+    for (pugi::xml_node c = first; !c.empty(); c = c.next_sibling()) writeInline(c, c.type());
+    writeEndTag(name);
     newline();
-    return false;
+    return {};
   }
 
   // Walks the document's children and everything below them in document order, keeping only
   // the open elements on an explicit stack so that very deep documents cannot exhaust the
   // call stack.
-  void writeTree(const NodeRecord* document) {
-    std::vector<const NodeRecord*> open;
-    const NodeRecord* n = document->firstChild;
+  void writeTree(const pugi::xml_document& document) {
+    pugi::xml_node n = document.first_child();
     while (true) {
-      if (!n) {
-        if (open.empty()) return;
-        n = open.back();
-        open.pop_back();
-        indent(open.size());
-        writeEndTag(n);
+      const pugi::xml_node_type type = n.type();
+      if (type == pugi::node_null) {
+        if (open_.empty()) return;
+        const OpenElement closed = open_.back();
+        open_.pop_back();
+        indent(open_.size());
+        writeEndTag(closed.name);
         newline();
-        n = n->next;
+        n = closed.node.next_sibling();
         continue;
       }
-      bool declaration = open.empty() && layout::kind(n) == pugi::node_declaration;
-      if (!declaration && writeOpening(n, open.size())) {
-        open.push_back(n);
-        n = n->firstChild;
-      } else {
-        n = n->next;
-      }
+      // The declaration has been written first, whatever its place; the skipped node never is.
+      const bool skip = open_.empty() && (type == pugi::node_declaration ||
+                                          (skipped_ && n.internal_object() == skipped_));
+      const pugi::xml_node firstChild =
+          skip ? pugi::xml_node() : writeOpening(n, type, open_.size());
+      n = firstChild.empty() ? n.next_sibling() : firstChild;
     }
   }
 
   bool readable_;
   OutputBuffer& out_;
+  Raw skipped_;
+  std::vector<OpenElement> open_;
 };
 
 // A temporary file in the folder of `target` that takes the target's place on Commit and is
@@ -1088,7 +1213,7 @@ std::string Document::ToString(Layout layout) const {
   // Room for a little more than the source keeps the string from being copied as it grows.
   text.reserve(sourceSize_ + sourceSize_ / 8);
   OutputBuffer out(kStringBufferSize, [&text](std::string_view chunk) { text.append(chunk); });
-  Writer(layout, out).Write(*doc_);
+  Writer(layout, out, annotations_->names.Holder()).Write(*doc_);
   out.Flush();
   return text;
 }
@@ -1097,7 +1222,7 @@ void Document::Save(const std::filesystem::path& file, Layout layout) const {
   TemporaryFile temporary(file);
   OutputBuffer out(kFileBufferSize,
                    [&temporary](std::string_view chunk) { temporary.Write(chunk); });
-  Writer(layout, out).Write(*doc_);
+  Writer(layout, out, annotations_->names.Holder()).Write(*doc_);
   out.Flush();
   temporary.Commit();
 }

@@ -142,16 +142,6 @@ enum class Layout {
   Compact,   // no line breaks and no indentation between elements
 };
 
-// Documents read from files at least this large keep no copy of the file's text: their names
-// and values move into pools of their own after parsing and the file's text is freed.
-inline constexpr std::size_t kLargeDocumentBytes = std::size_t{16} << 20;
-
-struct LoadOptions {
-  std::size_t largeDocumentBytes = kLargeDocumentBytes;
-};
-
-class DocumentTexts;
-
 // A loaded XML document that owns its elements and their in-memory integers.
 class Document {
  public:
@@ -161,8 +151,7 @@ class Document {
   Document& operator=(const Document&) = delete;
 
   // Throws ParseError naming the file, the line and the reason.
-  static std::unique_ptr<Document> Load(const std::filesystem::path& file,
-                                        const LoadOptions& options = {});
+  static std::unique_ptr<Document> Load(const std::filesystem::path& file);
   static std::unique_ptr<Document> Parse(std::string_view text, const std::string& name = "text");
 
   // The document element; nothing for an empty document.
@@ -185,9 +174,6 @@ class Document {
 
  private:
   friend class Node;
-  // The texts of a large document, declared first so that they outlive the records pointing
-  // at them.
-  std::unique_ptr<DocumentTexts> texts_;
   std::unique_ptr<pugi::xml_document> doc_;
   std::unique_ptr<Annotations> annotations_;
   std::unique_ptr<ChildCursor> cursor_;

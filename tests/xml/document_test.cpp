@@ -56,6 +56,46 @@ TEST(XmlDocument, FirstChildByNameIgnoresCaseAndTakesFirst) {
   EXPECT_EQ(root.Path("header").Value(), "1");
 }
 
+// Only ASCII letters are folded: bytes that differ from a letter by the same bit, and letters
+// beyond ASCII, are not the same.
+TEST(XmlDocument, FirstChildByNameFoldsAsciiLettersOnly) {
+  auto doc = Document::Parse("<r/>");
+  Node r = doc->Root();
+  for (const char* name : {"@[", "\xC3\x9C", "Select"}) r.AppendChild(name);
+  const struct {
+    const char* sought;
+    const char* found;
+  } cases[] = {{"`{", ""},           {"@[", "@["},  {"\xC3\xBC", ""}, {"\xC3\x9C", "\xC3\x9C"},
+               {"SELECT", "Select"}, {"Selec", ""}, {"SelectX", ""}};
+  for (const auto& c : cases) EXPECT_EQ(r.FirstChildByName(c.sought).Name(), c.found) << c.sought;
+}
+
+// New elements and attributes share their names with the others of that name, whatever the
+// name; none of what makes that possible is ever written, and the document element stays first
+// even when made after them.
+TEST(XmlDocument, NewElementsAndAttributesOfEveryNameWriteAsMade) {
+  auto doc = Document::Parse("<r><old a='1'/></r>");
+  Node r = doc->Root();
+  for (const char* name : {"Line", "Line", "x-1.b", "_u", "1x", "a b", "\xC3\x9C", ""}) {
+    Node e = r.AppendChild(name);
+    e.AddAttribute(name, "v");
+    e.SetAttribute("Line", "w");
+  }
+  r.InsertChild(0, "Line").SetAttribute("a", "");
+  const std::string written = doc->ToString(Layout::Compact);
+  EXPECT_EQ(written,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><Line a=\"\"/><old a=\"1\"/>"
+            "<Line Line=\"w\"/><Line Line=\"w\"/><x-1.b x-1.b=\"v\" Line=\"w\"/>"
+            "<_u _u=\"v\" Line=\"w\"/><1x 1x=\"v\" Line=\"w\"/><a b a b=\"v\" Line=\"w\"/>"
+            "<\xC3\x9C \xC3\x9C=\"v\" Line=\"w\"/>< =\"v\" Line=\"w\"/></r>");
+  r.Delete();
+  Node again = doc->CreateRoot("again");
+  again.AppendChild("Line");
+  EXPECT_EQ(doc->Root(), again);
+  EXPECT_EQ(doc->ToString(Layout::Compact),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><again><Line/></again>");
+}
+
 TEST(XmlDocument, AddAppendsWhileSetReplaces) {
   auto doc = Document::Parse("<r><e val='1'/></r>");
   Node e = doc->Root().FirstChild();
@@ -143,6 +183,26 @@ TEST(XmlDocument, ChildrenByIndexInsertAndExchange) {
   // A negative index appends, as it does for copies and moves.
   r.InsertChild(-1, "last");
   EXPECT_EQ(r.Child(5).Name(), "last");
+}
+
+// Character data, comments and instructions are no children: every step passes over them.
+TEST(XmlDocument, ElementStepsSkipEverythingElse) {
+  auto doc = Document::Parse("<r>a<!--b--><x>in<?p d?></x>c<y/><!--d-->e</r>");
+  Node r = doc->Root();
+  Node x = r.FirstChild();
+  Node y = r.LastChild();
+  EXPECT_EQ(x.Name(), "x");
+  EXPECT_EQ(y.Name(), "y");
+  EXPECT_EQ(x.NextSibling(), y);
+  EXPECT_EQ(y.PreviousSibling(), x);
+  EXPECT_FALSE(y.NextSibling());
+  EXPECT_FALSE(x.PreviousSibling());
+  EXPECT_FALSE(x.FirstChild());
+  EXPECT_FALSE(x.LastChild());
+  EXPECT_EQ(x.ChildCount(), 0);
+  EXPECT_EQ(y.IndexInParent(), 1);
+  EXPECT_EQ(x.Parent(), r);
+  EXPECT_FALSE(r.Parent());
 }
 
 TEST(XmlDocument, DepthCountsFromDocumentElement) {
