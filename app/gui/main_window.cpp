@@ -84,6 +84,9 @@ TForm1::TForm1(const Translator& texts, WindowPrompts& prompts, RunServices serv
   buildWindow();
   questionForm_ = new TDestinationFolderQuestionForm(this);
   readManualForm_ = new TReadManual_form(this);
+  // The status area shows only while the window waits for a run to end.
+  statusBar()->setSizeGripEnabled(false);
+  statusBar()->hide();
 
   connect(PageControl, &QStackedWidget::currentChanged, this, &TForm1::pageShown);
   connect(StartBtn, &QPushButton::clicked, this, [this] { showPage(SettingsTab); });
@@ -173,19 +176,8 @@ RunOptions TForm1::runOptionsFromControls() const {
 
 // --- Window events.
 
-void TForm1::FormResize() {
-  QWidget* area = centralWidget();
-  column_->setGeometry((area->width() - kColumnWidth) / 2, 0, kColumnWidth, area->height());
-}
-
-void TForm1::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  FormResize();
-}
-
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  FormResize();
   if (!translated_) Translate();
 }
 
@@ -193,6 +185,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   if (RunInProgress()) {
     // The conversion cannot be stopped halfway: the window closes when it ends.
     closeRequested_ = true;
+    statusBar()->show();
     statusBar()->showMessage(fromStd(translate(kWaitingForRun)));
     event->ignore();
     return;
@@ -202,8 +195,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == SCPanel11 && event->type() == QEvent::MouseButtonRelease &&
-      SCPanel11->isEnabled() && !RunInProgress()) {
+  if (watched == SCPanel11 && event->type() == QEvent::MouseButtonRelease && !RunInProgress()) {
     showPage(StartTab);
     return true;
   }
@@ -258,7 +250,6 @@ void TForm1::MainLink_ManualClick() {
 
 void TForm1::EnableDisableMainLinks(bool enabled) {
   for (QWidget* link : links_) link->setEnabled(enabled);
-  SCPanel11->setEnabled(enabled);
 }
 
 void TForm1::OpenManual(int helpContext) {
@@ -414,7 +405,6 @@ void TForm1::ProcessBtnClick() {
   RunServices services = services_;
   services.Store = &store_;
 
-  statusBar()->clearMessage();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   setRunControlsEnabled(false);
   ConversionRun* run = run_.get();

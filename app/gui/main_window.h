@@ -60,7 +60,6 @@ class TForm1 : public QMainWindow {
   void runEnded(tavelin::RunResult result);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,7 +90,6 @@ class TForm1 : public QMainWindow {
   void MainLink_AboutClick();
   void MainLink_ManualClick();
   void EnableDisableMainLinks(bool enabled);
-  void FormResize();
 
   // The run page.
   void ImportFileNameChange();

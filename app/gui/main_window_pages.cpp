@@ -26,7 +26,7 @@ namespace tavelin::gui {
 
 namespace {
 
-constexpr int kPageMargin = 24;
+constexpr int kPageMargin = 20;
 constexpr int kBrowseButtonWidth = 34;
 
 QLabel* label(const char* name, const char* text, QWidget* parent) {
@@ -450,11 +450,11 @@ QWidget* TForm1::buildLogSelectors() {
   grid->setColumnStretch(3, 1);
 
   auto* range = new QHBoxLayout;
-  range->setSpacing(6);
-  range->addWidget(label("lblRangeProgramsLog", "Range Programs:", frame));
+  range->setSpacing(8);
   range->addWidget(label("lblRangeProgramsLogFrom", "From:", frame));
   edtRangeProgramsLogFrom = edit("edtRangeProgramsLogFrom", frame);
   range->addWidget(edtRangeProgramsLogFrom);
+  range->addSpacing(8);
   range->addWidget(label("lblRangeProgramsLogTo", "To:", frame));
   edtRangeProgramsLogTo = edit("edtRangeProgramsLogTo", frame);
   range->addWidget(edtRangeProgramsLogTo);
@@ -466,10 +466,11 @@ QWidget* TForm1::buildLogSelectors() {
   refresh->setToolTip("Refresh");
   refresh->setAutoRaise(true);
   refresh->setCursor(Qt::PointingHandCursor);
+  range->addSpacing(8);
   range->addWidget(refresh);
   range->addStretch();
-  grid->addLayout(range, 0, 4, 2, 1, Qt::AlignTop);
-  grid->setColumnMinimumWidth(4, 250);
+  grid->addWidget(label("lblRangeProgramsLog", "Range Programs:", frame), 2, 0);
+  grid->addLayout(range, 2, 1, 1, 3);
 
   connect(cbViewRange, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (logView_->cbViewRangeChange(index)) showLogTree();
@@ -550,9 +551,16 @@ void TForm1::buildWindow() {
   auto* background = new QWidget;
   background->setObjectName("Background");
   setCentralWidget(background);
+  // The column keeps its width in the middle of the window and takes its whole height.
+  auto* centre = new QHBoxLayout(background);
+  centre->setContentsMargins(0, 0, 0, 0);
+  centre->setSpacing(0);
   column_ = new QFrame(background);
   column_->setObjectName("MainColumn");
   column_->setFixedWidth(kColumnWidth);
+  centre->addStretch();
+  centre->addWidget(column_);
+  centre->addStretch();
   auto* layout = new QVBoxLayout(column_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -109,9 +108,11 @@ int main(int argc, char** argv) {
   }
   const fs::path sourceDir = argv[1];
   QDir output(argv[2]);
-  QTemporaryDir temp;
-  qputenv("XDG_CONFIG_HOME", temp.filePath("config").toUtf8());
-  const fs::path projects = fs::path(temp.path().toStdString()) / "projects";
+  // A fixed folder, so that the paths in the pictures stay the same from one run to the next.
+  const fs::path scratch = fs::path(QDir::tempPath().toStdString()) / "tavelin-screenshots";
+  fs::remove_all(scratch);
+  qputenv("XDG_CONFIG_HOME", (scratch / "config").string().c_str());
+  const fs::path projects = scratch / "projects";
   fs::create_directories(projects);
   fs::copy(sourceDir / "examples" / "Example", projects / "Example", fs::copy_options::recursive);
 
@@ -151,5 +152,6 @@ int main(int argc, char** argv) {
   ok = saveDialog(window.ReadManualForm(), output, "read-manual") && ok;
   click(window, "MainLink_About");
   ok = save(window, output, "about") && ok;
+  fs::remove_all(scratch);
   return ok ? 0 : 1;
 }

@@ -15,14 +15,15 @@ QString WindowStyleSheet() {
 #Banner QPushButton[role="link"] { color: #ffffff; font-size: 14px; border: none; padding: 4px 6px; }
 #Banner QPushButton[role="link"]:hover { color: #d7f07a; text-decoration: underline; }
 #Banner QLabel[role="linkSeparator"] { color: #c4be80; }
+#Banner QPushButton[role="link"]:disabled, #Banner QLabel[role="linkSeparator"]:disabled { color: #a39a3c; }
 #Footer { background: #eff6da; border-top: 1px solid #d3e3a4; }
 #Footer QPushButton[role="link"] { color: #6f6600; border: none; padding: 2px 6px; }
 #Footer QPushButton[role="link"]:hover { text-decoration: underline; }
+#Footer QPushButton[role="link"]:disabled, #Footer QLabel[role="linkSeparator"]:disabled { color: #c9cdb8; }
 #Footer QLabel { color: #8b8000; }
-QPushButton[role="link"]:disabled, QLabel[role="linkSeparator"]:disabled { color: #b8b8a8; }
 #PageControl, #PageControl QScrollArea, #PageControl QScrollArea > QWidget > QWidget { background: #ffffff; }
 QLabel[role="pageTitle"] { color: #8b8000; font-size: 22px; font-weight: bold; }
-QLabel[role="pageSubtitle"] { color: #6b6b60; font-size: 13px; margin-bottom: 4px; }
+QLabel[role="pageSubtitle"] { color: #6b6b60; font-size: 13px; }
 QLabel[role="lead"] { font-size: 15px; color: #3b3b30; }
 QLabel[role="body"] { font-size: 13px; color: #3b3b30; }
 QLabel[role="sectionTitle"] { color: #8b8000; font-size: 16px; font-weight: bold; }
@@ -52,6 +53,7 @@ QPushButton[wizardButton="true"]:disabled { background: #d6dcc4; border-color: #
 QProgressBar { border: 1px solid #c9d9a0; border-radius: 3px; background: #f3f6ea; }
 QProgressBar::chunk { background: #98cb00; }
 QTreeView { border: 1px solid #dfe6c8; }
+QTreeView::item { padding: 3px 2px; }
 QTreeView QHeaderView::section { background: #eff6da; border: none; border-right: 1px solid #d3e3a4; padding: 4px; }
 )");
 }
