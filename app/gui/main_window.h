@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -112,6 +113,9 @@ class TForm1 : public QMainWindow {
   // The log page.
   void showLogTree();
   void syncLogSelectors();
+  void buildLogMenus();
+  void LogTVMouseUp();
+  void ExportLog(bool full);
 
   // Settings and run options as the controls hold them.
   ConversionSettings settingsFromControls() const;
@@ -185,6 +189,8 @@ class TForm1 : public QMainWindow {
   QLineEdit* edtRangeProgramsLogFrom = nullptr;
   QLineEdit* edtRangeProgramsLogTo = nullptr;
   QTreeView* LogTV = nullptr;
+  QMenu* PopupMenu1 = nullptr;  // expand, collapse and the exports: the grouped views
+  QMenu* PopupMenu2 = nullptr;  // the exports: the lists
 };
 
 }  // namespace tavelin::gui

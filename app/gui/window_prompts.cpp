@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -64,6 +65,10 @@ int MessageBoxPrompts::AskWithButtons(QWidget* parent, PromptKind kind, const QS
 int MessageBoxPrompts::ExecDialog(QDialog& dialog) {
   NormalCursorWhileShown cursor;
   return dialog.exec();
+}
+
+QAction* MessageBoxPrompts::ExecMenu(QMenu& menu, const QPoint& position) {
+  return menu.exec(position);
 }
 
 void MessageBoxPrompts::OpenAddress(const QUrl& address) {

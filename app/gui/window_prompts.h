@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 class QUrl;
 class QWidget;
 
@@ -24,6 +27,8 @@ class WindowPrompts {
                              const QString& text, const QStringList& buttonCaptions) = 0;
   // Shows a dialog modally and returns its result.
   virtual int ExecDialog(QDialog& dialog) = 0;
+  // Opens a pop-up menu at a point of the screen; the item chosen, or null.
+  virtual QAction* ExecMenu(QMenu& menu, const QPoint& position) = 0;
   // Opens an address (the manual) in the user's browser.
   virtual void OpenAddress(const QUrl& address) = 0;
 };
@@ -35,6 +40,7 @@ class MessageBoxPrompts : public WindowPrompts {
   int AskWithButtons(QWidget* parent, PromptKind kind, const QString& caption, const QString& text,
                      const QStringList& buttonCaptions) override;
   int ExecDialog(QDialog& dialog) override;
+  QAction* ExecMenu(QMenu& menu, const QPoint& position) override;
   void OpenAddress(const QUrl& address) override;
 };
 

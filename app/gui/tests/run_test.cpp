@@ -2,6 +2,7 @@
 // project on the worker thread with its questions answered, and an aborted run.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -162,6 +163,25 @@ class RunTest : public QObject {
     const QString firstStatus = log->index(0, 1).data().toString();
     QVERIFY(firstStatus == "Converted" || firstStatus == "No changes");
 
+    // Grouping by task shows every change under its task and sets "View" back to all.
+    Find<QComboBox>(window, "cbViewRange")->setCurrentIndex(1);
+    Find<QComboBox>(window, "cbGroupByRange")->setCurrentIndex(1);
+    QCOMPARE(Find<QComboBox>(window, "cbViewRange")->currentIndex(), 0);
+    QVERIFY(Find<QTreeView>(window, "LogTV")->isHeaderHidden());
+    QVERIFY(log->rowCount() > 0);
+    QVERIFY(log->rowCount(log->index(0, 0)) > 0);
+
+    // A right click on the tree offers the exports; the full export writes the spreadsheet.
+    const fs::path exported = example.Folder() / "log.xls";
+    prompts.MenuChoice = "Fullexport1";
+    prompts.OnDialog = ChooseFile(qs(exported));
+    QWidget* tree = Find<QTreeView>(window, "LogTV")->viewport();
+    QTest::mouseClick(tree, Qt::RightButton, {}, QPoint(20, 10));
+    QCOMPARE(prompts.MenusShown, QStringList{"PopupMenu1"});
+    QVERIFY(fs::file_size(exported) > 0);
+    QCOMPARE(prompts.Messages, QStringList{"Done."});
+    prompts.Messages.clear();
+
     // Again, with inputs that would not pass the checks: only the log is shown.
     goToRunPage(window);
     Find<QLineEdit>(window, "ImportFileName")->setText(qs(example.Folder() / "none.ovp"));
@@ -169,7 +189,7 @@ class RunTest : public QObject {
     QCOMPARE(clickRun(window), RunResult::ShowLog);
     QCOMPARE(CurrentPage(window), QString("LogTab"));
     QCOMPARE(prompts.Messages, QStringList());
-    QCOMPARE(prompts.DialogsShown.size(), 2);
+    QCOMPARE(prompts.DialogsShown.count("ReadManual_form"), 2);
     QCOMPARE(fs::last_write_time(converted), convertedTime);
   }
 

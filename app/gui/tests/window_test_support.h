@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDialog>
+#include <QFileDialog>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -32,6 +35,8 @@ class ScriptedPrompts : public WindowPrompts {
     return dialog.result();
   };
   QList<QUrl> OpenedAddresses;
+  QStringList MenusShown;  // object names, in order
+  QString MenuChoice;      // the object name of the item to choose; empty: none
 
   void ShowMessage(QWidget*, const QString& text) override { Messages.append(text); }
   int AskWithButtons(QWidget*, PromptKind, const QString& caption, const QString& text,
@@ -46,6 +51,12 @@ class ScriptedPrompts : public WindowPrompts {
     DialogsShown.append(dialog.objectName());
     return OnDialog(dialog);
   }
+  QAction* ExecMenu(QMenu& menu, const QPoint&) override {
+    MenusShown.append(menu.objectName());
+    for (QAction* item : menu.actions())
+      if (!MenuChoice.isEmpty() && item->objectName() == MenuChoice) return item;
+    return nullptr;
+  }
   void OpenAddress(const QUrl& address) override { OpenedAddresses.append(address); }
 };
 
@@ -56,6 +67,20 @@ inline std::function<int(QDialog&)> PressButton(const char* buttonName) {
     if (!button) return -1;
     button->click();
     return dialog.result();
+  };
+}
+
+// A dialog handler that chooses the given file in a file dialog and closes any other dialog.
+inline std::function<int(QDialog&)> ChooseFile(const QString& file) {
+  return [file](QDialog& dialog) {
+    auto* fileDialog = qobject_cast<QFileDialog*>(&dialog);
+    if (!fileDialog) {
+      dialog.reject();
+      return dialog.result();
+    }
+    fileDialog->selectFile(file);
+    dialog.accept();  // the file dialog checks the chosen name as its own button would
+    return fileDialog->result();
   };
 }
 
