@@ -44,7 +44,9 @@ Answer CliRunObserver::AskAbortIgnore(const std::string&, const std::string& war
 void CliRunObserver::ProgramStarted(int, const std::string& name, int position, int total) {
   if (!showProgress_) return;
   std::cerr << "\r\033[Kprogram " << position << "/" << total;
-  if (!name.empty()) std::cerr << "  " << name;
+  // A line that wraps could not be cleared again.
+  constexpr std::size_t kLongestName = 50;
+  if (!name.empty()) std::cerr << "  " << name.substr(0, kLongestName);
   std::cerr << std::flush;
   progressShown_ = true;
 }

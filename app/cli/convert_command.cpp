@@ -234,8 +234,10 @@ int RunConvertCommand(const std::vector<std::string>& args) {
     outcome.ExitCode = kExitFailed;
   PrintSummary(run, writtenTo(a, run), logFiles(a));
   if (outcome.ExitCode == kExitDone && !logsWritten) outcome.ExitCode = kExitIncomplete;
-  if (outcome.ExitCode == kExitDone && a.check && outcome.ProgramsConverted > 0)
-    return kExitWouldChange;
+  // An export file has no status rows: its log tells whether it would change.
+  const bool wouldChange = outcome.ProgramsConverted > 0 ||
+                           (run.ProgramStatusList.empty() && !run.ConversionLog.empty());
+  if (outcome.ExitCode == kExitDone && a.check && wouldChange) return kExitWouldChange;
   return outcome.ExitCode;
 }
 

@@ -247,6 +247,12 @@ TEST(ConvertCommand, DryRunWritesOnlyTheLogFilesAskedFor) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, ReadFile(p.folder / "run.json"));
   EXPECT_TRUE(Contains(r.err, "JSON log to stdout")) << r.err;
+
+  // A log file that cannot be written is named, and the run did not do all it was asked.
+  const std::filesystem::path nowhere = p.folder / "no-such-folder" / "run.json";
+  r = p.Convert("--dry-run --quiet --log-json " + Quoted(nowhere));
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_TRUE(Contains(r.err, nowhere.string() + ": No such file or directory")) << r.err;
 }
 
 TEST(ConvertCommand, DiffShowsEveryProgramFileTheExampleWouldChange) {
