@@ -23,28 +23,42 @@ void CliRunObserver::clearProgressLine() {
 
 void CliRunObserver::ShowMessage(const std::string& text) {
   clearProgressLine();
-  std::cerr << text << "\n";
+  std::cerr << TerminalText(text) << "\n";
+  ++messagesShown_;
 }
 
 Answer CliRunObserver::AskYesNo(const std::string&, const std::string& question) {
   if (overwrite_) return Answer::Yes;
-  refusedQuestion_ = question;
+  clearProgressLine();
+  std::cerr << TerminalText(question) << "\n";
   return Answer::No;
 }
 
 Answer CliRunObserver::AskAbortIgnore(const std::string&, const std::string& warning) {
   if (ignoreLowSpace_) return Answer::Ignore;
   clearProgressLine();
-  std::cerr << warning << "\n";
+  std::cerr << TerminalText(warning) << "\n";
   return Answer::Abort;
 }
 
 void CliRunObserver::ProgramStarted(int, const std::string& name, int position, int total) {
   if (!showProgress_) return;
   std::cerr << "\r\033[Kprogram " << position << "/" << total;
-  if (!name.empty()) std::cerr << "  " << name;
+  // A line that wraps could not be cleared again.
+  constexpr std::size_t kLongestName = 50;
+  if (!name.empty()) std::cerr << "  " << name.substr(0, kLongestName);
   std::cerr << std::flush;
   progressShown_ = true;
+}
+
+std::string TerminalText(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n' && !lines.empty() && lines.back() == '\n') continue;
+    lines += text[i];
+  }
+  return lines;
 }
 
 }  // namespace tavelin::cli

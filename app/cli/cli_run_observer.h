@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "shell/run_observer.h"
 
@@ -21,8 +20,9 @@ class CliRunObserver : public RunObserver {
   // Clears the progress line before the caller writes to the terminal.
   void ClearProgress() { clearProgressLine(); }
 
-  // The question that was answered No: the command ends with it.
-  const std::string& RefusedQuestion() const { return refusedQuestion_; }
+  // How many messages the run showed: in a run that completes, each tells of a file that
+  // could not be read or written.
+  int MessagesShown() const { return messagesShown_; }
 
  private:
   void clearProgressLine();
@@ -31,7 +31,11 @@ class CliRunObserver : public RunObserver {
   bool ignoreLowSpace_;
   bool showProgress_;
   bool progressShown_ = false;
-  std::string refusedQuestion_;
+  int messagesShown_ = 0;
 };
+
+// A message box's text for a terminal: CR LF line ends and the blank lines between a message
+// and its path become single line feeds.
+std::string TerminalText(const std::string& text);
 
 }  // namespace tavelin::cli

@@ -5,13 +5,18 @@
 
 #include "base/text.h"
 #include "cli_run_observer.h"
+#include "command_line.h"
+#include "conversion_rules.h"
 #include "log/log_json.h"
 #include "log/log_text.h"
 #include "log_export_command.h"
 #include "pipeline/inspect.h"
+#include "program_preview.h"
 #include "project/destination_project.h"
+#include "project/program_outline.h"
 #include "project/project_descriptor.h"
 #include "project/run_command.h"
+#include "run_report.h"
 #include "shell/settings_store.h"
 #include "shell/translation.h"
 
@@ -19,29 +24,7 @@ namespace tavelin::cli {
 
 namespace {
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-
-constexpr const char* kConvertUsage =
-    "usage: tavelin convert PROJECT_FILE [--in-place] [--dest-name NAME] [--dest-folder DIR]\n"
-    "                       [--overwrite] [--ignore-low-space] [--range FROM:TO]\n"
-    "                       [--set NAME=VALUE]... [--stored-settings] [--log-json FILE]\n"
-    "                       [--log-xls FILE] [--dry-run] [--quiet]\n"
-    "\n"
-    "Converts a project descriptor (.ovp) or a project export file (.xml).\n"
-    "  --in-place          rewrite the source project instead of a new destination project\n"
-    "  --dest-name NAME    name of the destination project (default: proposed from the source)\n"
-    "  --dest-folder DIR   folder of the destination project (default: proposed from the source)\n"
-    "  --overwrite         answer Yes when the destination folder already exists\n"
-    "  --ignore-low-space  answer Ignore when the destination disk has too little free space\n"
-    "  --range FROM:TO     convert only the programs at outline positions FROM to TO\n"
-    "  --set NAME=VALUE    set one conversion rule in its stored form (e.g. ConvertCombineInto=0)\n"
-    "  --stored-settings   start from the user's stored settings instead of the defaults\n"
-    "  --log-json FILE     write the status rows and the log as JSON\n"
-    "  --log-xls FILE      write the full log export as an .xls spreadsheet\n"
-    "  --dry-run           run every check and pass but write nothing at all\n"
-    "  --quiet             print neither status rows, log nor progress\n";
+constexpr const char* kStdout = "-";
 
 struct ConvertArguments {
   std::string projectFile;
@@ -50,83 +33,112 @@ struct ConvertArguments {
   std::optional<std::string> destFolder;
   bool overwrite = false;
   bool ignoreLowSpace = false;
-  std::optional<std::pair<std::string, std::string>> range;
+  std::string range;
   std::vector<std::string> settings;
   bool storedSettings = false;
   std::string logJson;
   std::string logXls;
   bool dryRun = false;
+  bool check = false;
+  bool diff = false;
   bool quiet = false;
 };
 
-int usageError(const std::string& problem, const char* usage) {
-  std::cerr << "tavelin: " << problem << "\n" << usage;
-  return kExitUsage;
+void defineOptions(CLI::App& app, ConvertArguments& a) {
+  app.add_option("PROJECT_FILE", a.projectFile,
+                 "a project descriptor (.ovp) or a project export file (.xml)")
+      ->required();
+  CLI::Option* inPlace = app.add_flag(
+      "--in-place", a.inPlace, "rewrite the source project instead of a new destination project");
+  CLI::Option* destName =
+      app.add_option("--dest-name", a.destName,
+                     "name of the destination project (default: proposed from the source)");
+  CLI::Option* destFolder =
+      app.add_option("--dest-folder", a.destFolder,
+                     "folder of the destination project (default: proposed from the source)");
+  inPlace->excludes(destName)->excludes(destFolder);
+  app.add_flag("--overwrite", a.overwrite, "answer Yes when the destination folder already exists");
+  app.add_flag("--ignore-low-space", a.ignoreLowSpace,
+               "answer Ignore when the destination disk has too little free space");
+  app.add_option("--range", a.range,
+                 "convert only the programs at these outline positions: N, N:, :M or N:M")
+      ->type_name("RANGE");
+  app.add_option("--set", a.settings,
+                 "set one conversion rule, by caption or stored form, e.g. "
+                 "ConvertCombineInto=Forward; 'tavelin settings' lists the rules")
+      ->type_name("NAME=VALUE")
+      ->allow_extra_args(false);
+  app.add_flag("--stored-settings", a.storedSettings,
+               "start from the user's stored settings instead of the defaults");
+  app.add_option("--log-json", a.logJson,
+                 "write the status rows and the log as JSON ('-': to stdout, and nothing else)")
+      ->type_name("FILE");
+  app.add_option("--log-xls", a.logXls, "write the full log export as an .xls spreadsheet")
+      ->type_name("FILE");
+  app.add_flag("--dry-run", a.dryRun,
+               "run every check and pass, write only the log files asked for");
+  app.add_flag("--check", a.check, "a dry run that exits with 4 when a program would change");
+  app.add_flag("--diff", a.diff,
+               "with --dry-run or --check: print a unified diff of every program file that "
+               "would change");
+  app.add_flag("--quiet", a.quiet, "print neither status rows, log nor progress");
 }
 
-// Parses the arguments; an empty optional with `exitCode` set when the command ends here.
-std::optional<ConvertArguments> parseConvertArguments(const std::vector<std::string>& args,
-                                                      int& exitCode) {
-  ConvertArguments parsed;
-  auto value = [&](std::size_t& i) -> std::optional<std::string> {
-    if (i + 1 >= args.size()) return std::nullopt;
-    return args[++i];
+// Checks between options that CLI11 cannot express; an empty text when they fit.
+std::string conflictingOptions(const ConvertArguments& a) {
+  if (a.diff && !a.dryRun && !a.check) return "--diff needs --dry-run or --check";
+  if (a.diff && a.logJson == kStdout) return "--diff and --log-json - both write to stdout";
+  return "";
+}
+
+struct RangeBounds {
+  std::optional<int64_t> From;
+  std::optional<int64_t> To;
+};
+
+// N, N:, :M or N:M; nothing when the text is none of them.
+std::optional<RangeBounds> parseRange(const std::string& text) {
+  auto bound = [](std::string_view part, std::optional<int64_t>& value) {
+    if (part.empty()) return true;
+    int64_t number = 0;
+    if (!TryParseInteger(part, number)) return false;
+    value = number;
+    return true;
   };
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::optional<std::string> v;
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kConvertUsage;
-      exitCode = kExitDone;
-      return std::nullopt;
-    } else if (arg == "--in-place") {
-      parsed.inPlace = true;
-    } else if (arg == "--overwrite") {
-      parsed.overwrite = true;
-    } else if (arg == "--ignore-low-space") {
-      parsed.ignoreLowSpace = true;
-    } else if (arg == "--stored-settings") {
-      parsed.storedSettings = true;
-    } else if (arg == "--dry-run") {
-      parsed.dryRun = true;
-    } else if (arg == "--quiet") {
-      parsed.quiet = true;
-    } else if (arg == "--dest-name" || arg == "--dest-folder" || arg == "--range" ||
-               arg == "--set" || arg == "--log-json" || arg == "--log-xls") {
-      if (!(v = value(i))) {
-        exitCode = usageError(arg + " needs a value", kConvertUsage);
-        return std::nullopt;
-      }
-      if (arg == "--dest-name") parsed.destName = *v;
-      if (arg == "--dest-folder") parsed.destFolder = *v;
-      if (arg == "--set") parsed.settings.push_back(*v);
-      if (arg == "--log-json") parsed.logJson = *v;
-      if (arg == "--log-xls") parsed.logXls = *v;
-      if (arg == "--range") {
-        std::size_t colon = v->find(':');
-        int64_t from = 0, to = 0;
-        if (colon == std::string::npos || !TryParseInteger(v->substr(0, colon), from) ||
-            !TryParseInteger(v->substr(colon + 1), to)) {
-          exitCode = usageError("--range needs FROM:TO", kConvertUsage);
-          return std::nullopt;
-        }
-        parsed.range.emplace(std::to_string(from), std::to_string(to));
-      }
-    } else if (!arg.empty() && arg[0] == '-') {
-      exitCode = usageError("unknown option " + arg, kConvertUsage);
-      return std::nullopt;
-    } else if (parsed.projectFile.empty()) {
-      parsed.projectFile = arg;
-    } else {
-      exitCode = usageError("only one project file can be converted", kConvertUsage);
-      return std::nullopt;
-    }
+  RangeBounds bounds;
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) {
+    if (!bound(text, bounds.From) || !bounds.From) return std::nullopt;
+    bounds.To = bounds.From;
+    return bounds;
   }
-  if (parsed.projectFile.empty()) {
-    exitCode = usageError("no project file given", kConvertUsage);
+  if (!bound(std::string_view(text).substr(0, colon), bounds.From) ||
+      !bound(std::string_view(text).substr(colon + 1), bounds.To) || (!bounds.From && !bounds.To))
     return std::nullopt;
+  return bounds;
+}
+
+// Sets the run's range from --range; a usage problem when it does not fit the outline.
+std::string setRange(const ConvertArguments& a, ConversionRun& run) {
+  run.Options.ProgramsConvertRange = !a.range.empty();
+  if (a.range.empty()) {
+    ProgramRange proposed = ProposeProgramRange(a.projectFile);
+    run.Options.RangeFrom = proposed.From;
+    run.Options.RangeTo = proposed.To;
+    return "";
   }
-  return parsed;
+  std::optional<RangeBounds> bounds = parseRange(a.range);
+  if (!bounds) return "--range takes N, N:, :M or N:M, not " + a.range;
+  const ProgramOutline outline = ReadProgramOutline(a.projectFile);
+  const int64_t size = static_cast<int64_t>(outline.Programs.size());
+  const int64_t from = bounds->From.value_or(1);
+  const int64_t to = bounds->To.value_or(size);
+  if (outline.Readable && (from < 1 || to > size || from > to))
+    return "--range " + a.range + " lies outside the outline, which lists " + std::to_string(size) +
+           (size == 1 ? " program" : " programs");
+  run.Options.RangeFrom = std::to_string(from);
+  run.Options.RangeTo = std::to_string(to);
+  return "";
 }
 
 void setDestination(const ConvertArguments& a, ConversionRun& run) {
@@ -137,90 +149,107 @@ void setDestination(const ConvertArguments& a, ConversionRun& run) {
   run.Options.DestinationFolder = a.destFolder ? *a.destFolder : (proposal ? proposal->Folder : "");
 }
 
-void setRange(const ConvertArguments& a, ConversionRun& run) {
-  run.Options.ProgramsConvertRange = a.range.has_value();
-  if (a.range) {
-    run.Options.RangeFrom = a.range->first;
-    run.Options.RangeTo = a.range->second;
-    return;
-  }
-  ProgramRange proposed = ProposeProgramRange(a.projectFile);
-  run.Options.RangeFrom = proposed.From;
-  run.Options.RangeTo = proposed.To;
-}
-
-int writeLogs(const ConvertArguments& a, const ConversionRun& run) {
-  if (!a.quiet) std::cout << RenderRunLogText(run.ConversionLog, run.ProgramStatusList);
-  if (a.dryRun) return kExitDone;
+// The status rows and the log on stdout, then the log files; false when one of those could
+// not be written (told on stderr).
+bool writeLogs(const ConvertArguments& a, const ConversionRun& run) {
+  const bool jsonToStdout = a.logJson == kStdout;
+  if (!a.quiet && !jsonToStdout)
+    std::cout << RenderRunLogText(run.ConversionLog, run.ProgramStatusList) << std::flush;
+  bool written = true;
   try {
-    if (!a.logJson.empty()) WriteLogJson(a.logJson, run.ConversionLog, run.ProgramStatusList);
+    if (jsonToStdout) {
+      std::cout << LogToJson(run.ConversionLog, run.ProgramStatusList) << std::flush;
+    } else if (!a.logJson.empty()) {
+      WriteLogJson(a.logJson, run.ConversionLog, run.ProgramStatusList);
+    }
   } catch (const std::exception& error) {
     std::cerr << "tavelin: " << error.what() << "\n";
-    return kExitFailed;
+    written = false;
   }
   if (!a.logXls.empty() && WriteLogXls(run.ConversionLog, a.logXls, std::cerr) != 0)
-    return kExitFailed;
-  return kExitDone;
+    written = false;
+  return written;
+}
+
+// Where the converted project went, for the summary line.
+std::string writtenTo(const ConvertArguments& a, const ConversionRun& run) {
+  if (a.dryRun || a.check) return "nothing written (dry run)";
+  if (a.inPlace) return "written in place";
+  return "written to " + run.Options.DestinationFolder;
+}
+
+std::vector<std::string> logFiles(const ConvertArguments& a) {
+  std::vector<std::string> files;
+  if (!a.logJson.empty())
+    files.push_back("JSON log " + (a.logJson == kStdout ? "to stdout" : a.logJson));
+  if (!a.logXls.empty()) files.push_back("spreadsheet log " + a.logXls);
+  return files;
 }
 
 }  // namespace
 
 int RunConvertCommand(const std::vector<std::string>& args) {
-  int exitCode = kExitUsage;
-  std::optional<ConvertArguments> a = parseConvertArguments(args, exitCode);
-  if (!a) return exitCode;
+  CLI::App app("Converts a project descriptor (.ovp) or a project export file (.xml).",
+               "tavelin convert");
+  app.footer(kExitCodeTable);
+  app.set_version_flag("--version", kVersion);
+  ConvertArguments a;
+  defineOptions(app, a);
+  if (std::optional<int> exitCode = ParseCommandLine(app, args)) return *exitCode;
+  if (std::string problem = conflictingOptions(a); !problem.empty())
+    return UsageError(app, problem);
 
-  CliRunObserver ui(a->overwrite, a->ignoreLowSpace, a->quiet);
-  SettingsStore store(DefaultSettingsFile(), &ui);
+  CliRunObserver ui(a.overwrite, a.ignoreLowSpace, a.quiet);
+  SettingsFileMessages settingsMessages;
+  SettingsStore store(DefaultSettingsFile(), &settingsMessages);
+  if (a.storedSettings) ReportMissingSettingsFile(store.File());
   Translator texts =
       Translator::ForLanguage(store.ReadRegistryValue(kLanguageValueName), ProgramFolder());
   ConversionRun run;
   run.Observer = &ui;
   run.Texts = &texts;
-  run.Settings = a->storedSettings ? LoadStartSettings(store) : ConversionSettings{};
-  for (const std::string& assignment : a->settings)
-    if (!ApplyStoredSetting(run.Settings, assignment))
-      return usageError("unknown setting in --set " + assignment, kConvertUsage);
-  run.Settings.ImportFileName = a->projectFile;
-  setDestination(*a, run);
-  setRange(*a, run);
-  run.Options.DryRun = a->dryRun;
+  run.Settings = a.storedSettings ? LoadStartSettings(store) : ConversionSettings{};
+  for (const std::string& assignment : a.settings) {
+    std::string problem;
+    if (!ApplyTypedRule(run.Settings, assignment, problem)) return UsageError(app, problem);
+  }
+  run.Settings.ImportFileName = a.projectFile;
+  setDestination(a, run);
+  if (std::string problem = setRange(a, run); !problem.empty()) return UsageError(app, problem);
+  run.Options.DryRun = a.dryRun || a.check;
 
   RunCommandState state;
   RunServices services;
   // The user's stored settings change only when the run starts from them.
-  if (a->storedSettings) services.Store = &store;
-  RunResult result = RunConversion(run, state, services);
+  if (a.storedSettings) services.Store = &store;
+  const RunResult result = RunConversion(run, state, services);
   ui.ClearProgress();
-  if (result != RunResult::Completed) {
-    if (!ui.RefusedQuestion().empty())
-      std::cerr << ui.RefusedQuestion() << "\n(answer it with --overwrite)\n";
+  if (result == RunResult::Stopped) {
+    ReportStop(state.LastStop);
     return kExitFailed;
   }
-  return writeLogs(*a, run);
+  const bool logsWritten = writeLogs(a, run);
+  RunOutcome outcome = ReviewRun(a.projectFile, run, result == RunResult::Completed, ui);
+  if (a.diff && outcome.ExitCode != kExitFailed && !PrintProgramDiffs(run, std::cout))
+    outcome.ExitCode = kExitFailed;
+  PrintSummary(run, writtenTo(a, run), logFiles(a));
+  if (outcome.ExitCode == kExitDone && !logsWritten) outcome.ExitCode = kExitIncomplete;
+  // An export file has no status rows: its log tells whether it would change.
+  const bool wouldChange = outcome.ProgramsConverted > 0 ||
+                           (run.ProgramStatusList.empty() && !run.ConversionLog.empty());
+  if (outcome.ExitCode == kExitDone && a.check && wouldChange) return kExitWouldChange;
+  return outcome.ExitCode;
 }
 
 int RunInspectCommand(const std::vector<std::string>& args) {
-  constexpr const char* kUsage = "usage: tavelin inspect PROJECT.ovp [--program N]\n";
+  CLI::App app("Shows what the reader makes of a project; writes nothing.", "tavelin inspect");
+  app.set_version_flag("--version", kVersion);
   std::string projectFile;
   int onlyProgram = 0;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--help" || args[i] == "-h") {
-      std::cout << kUsage;
-      return kExitDone;
-    }
-    if (args[i] == "--program") {
-      int64_t n = 0;
-      if (i + 1 >= args.size() || !TryParseInteger(args[++i], n) || n < 1)
-        return usageError("--program needs a positive number", kUsage);
-      onlyProgram = static_cast<int>(n);
-    } else if (projectFile.empty() && !args[i].empty() && args[i][0] != '-') {
-      projectFile = args[i];
-    } else {
-      return usageError("unexpected argument " + args[i], kUsage);
-    }
-  }
-  if (projectFile.empty()) return usageError("no project file given", kUsage);
+  app.add_option("PROJECT", projectFile, "a project descriptor (.ovp)")->required();
+  app.add_option("--program", onlyProgram, "only the program at this outline position")
+      ->check(CLI::PositiveNumber);
+  if (std::optional<int> exitCode = ParseCommandLine(app, args)) return *exitCode;
 
   CliRunObserver ui(false, false, true);
   ConversionRun run;

@@ -1,5 +1,7 @@
 #include "log/log_json.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -150,10 +152,15 @@ std::string LogToJson(const LogEntryList& entries, const std::vector<TLogData_Vi
 void WriteLogJson(const std::filesystem::path& file, const LogEntryList& entries,
                   const std::vector<TLogData_ViewBy>& programs) {
   std::string text = LogToJson(entries, programs);
+  errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  if (!out) throw LogFileError("Cannot write " + file.string());
+  if (out) return;
+  // The system's reason, where the stream left one.
+  const int reason = errno;
+  throw LogFileError("Cannot write " + file.string() +
+                     (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()));
 }
 
 RunLogFile ParseLogJson(std::string_view text) {

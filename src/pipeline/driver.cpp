@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -214,6 +216,40 @@ std::filesystem::path programFile(const std::filesystem::path& folder, const std
   return folder / ("Prg_" + id + ".xml");
 }
 
+// A program file that does not parse may still show that it is the main program: its main
+// task carries MainProgram="Y".
+bool looksLikeMainProgram(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.find("MainProgram=\"Y\"") != std::string::npos;
+}
+
+// A program file that does not parse is never overwritten: it keeps the program number it
+// would have had, gets a status row saying why it was not converted, and a destination
+// project gets it unchanged.
+void keepUnreadableProgram(ConversionRun& run, const std::string& id, const xml::ParseError& error,
+                           bool inRange, bool mainProgram) {
+  const int programNumber = run.Repo.Reading.ProgramNo++;
+  const bool destination = run.Options.ConvertToDestinationFolder;
+  if (!inRange && !mainProgram && !destination) return;
+  TLogData_ViewBy& row = run.ProgramStatusList.emplace_back();
+  row.ProgramNumber = programNumber;
+  row.ProgramName = programFile({}, id).string();
+  row.StatusText = "Not converted: XML structure invalid, line " + std::to_string(error.Line()) +
+                   ": " + error.Reason();
+  if (run.Observer)
+    run.Observer->ProgramFinished(row.ProgramNumber, row.ProgramName, row.StatusText, false);
+  if (!destination || run.Options.DryRun) return;
+  const std::filesystem::path target = programFile(run.DestinationSourceFolder, id);
+  if (!targetIsFree(run, target)) return;
+  std::error_code copyError;
+  std::filesystem::copy_file(programFile(run.SourceFolder, id), target,
+                             std::filesystem::copy_options::overwrite_existing, copyError);
+  if (copyError)
+    run.ShowMessage(run.TranslateText(kErrorCreatingFile) + "\r\n" + target.string() + "\r\n" +
+                    copyError.message());
+}
+
 // Reads, checks, converts and saves one program file. The document lives only here until
 // its save starts, and everything that points into it (work items, handler references) is
 // dropped before. `next` is the file of the program after it, read ahead meanwhile.
@@ -225,10 +261,16 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
   std::unique_ptr<xml::Document> doc;
   try {
     doc = files.Load(path);
-  } catch (const xml::ParseError&) {
-    // A program file that does not parse is passed over and never overwritten.
+  } catch (const xml::ParseError& error) {
     if (!files.PreviousSaveSucceeded(run)) return ProgramOutcome::EndRun;
     ReportInvalidProgramFile(run, path);
+    const bool mainProgram = looksLikeMainProgram(path);
+    keepUnreadableProgram(run, id, error, inRange, mainProgram);
+    // The main program holds the global Zoom event that the other programs' handlers use.
+    if (mainProgram) {
+      run.RunAborted = true;
+      return ProgramOutcome::EndRun;
+    }
     return ProgramOutcome::Done;
   }
   files.ReadAhead(run, next, path);

@@ -44,9 +44,20 @@ ImportKind importKindOf(const fs::path& file) {
   return ImportKind::Unknown;
 }
 
-RunResult stop(const ConversionRun& run, const char* message) {
+RunResult stop(const ConversionRun& run, RunCommandState& state, const char* message,
+               const std::string& subject = "", const std::string& reason = "") {
+  state.LastStop = {message, subject, reason};
   run.ShowMessage(run.TranslateText(message));
   return RunResult::Stopped;
+}
+
+// Why a path is not a file to convert, in the system's words where it has them.
+std::string notConvertibleReason(const fs::path& file) {
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  if (error) return error.message();
+  if (!fs::is_regular_file(status)) return "not a regular file";
+  return "neither a project descriptor (.ovp) nor an export file (.xml)";
 }
 
 // The folders a destination must keep clear of: the project's own folder and the source
@@ -93,17 +104,20 @@ bool removeDestinationFolder(const fs::path& folder) {
 }
 
 // The destination checks and preparation; nothing is returned when the run may go on.
-std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, const fs::path& importFile,
+std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, RunCommandState& state,
+                                                  const fs::path& importFile,
                                                   const RunServices& services) {
   const std::string name = DestinationProjectNameOf(run.Options);
-  if (name.empty()) return stop(run, kProjectNameMissing);
-  if (CountCodePoints(name) > kMaxProjectNameLength) return stop(run, kProjectNameTooLong);
+  if (name.empty()) return stop(run, state, kProjectNameMissing);
+  if (CountCodePoints(name) > kMaxProjectNameLength)
+    return stop(run, state, kProjectNameTooLong, name);
   // The name becomes a file name in the destination folder.
-  if (name.find_first_of("/\\") != std::string::npos) return stop(run, kProjectNameNotPlain);
+  if (name.find_first_of("/\\") != std::string::npos)
+    return stop(run, state, kProjectNameNotPlain, name);
   const fs::path folder = DestinationFolderOf(run.Options);
-  if (folder.empty()) return stop(run, kLocationMissing);
+  if (folder.empty()) return stop(run, state, kLocationMissing);
   if (overlapsSource(folder, importFile, importKindOf(importFile)))
-    return stop(run, kLocationOverlapsSource);
+    return stop(run, state, kLocationOverlapsSource, folder.string());
 
   const bool dryRun = run.Options.DryRun;
   std::error_code error;
@@ -111,18 +125,27 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, const fs::
     Answer answer = run.Observer ? run.Observer->AskYesNo(run.TranslateText(kConfirmationCaption),
                                                           run.TranslateText(kOverwriteQuestion))
                                  : Answer::No;
-    if (answer != Answer::Yes) return RunResult::Stopped;
-    if (!dryRun && !removeDestinationFolder(folder)) return stop(run, kDeleteFailed);
+    if (answer != Answer::Yes) {
+      state.LastStop = {kOverwriteQuestion, folder.string(), ""};
+      return RunResult::Stopped;
+    }
+    if (!dryRun && !removeDestinationFolder(folder))
+      return stop(run, state, kDeleteFailed, folder.string());
   }
   if (!dryRun) {
     fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder, error)) return stop(run, kCreateFailed);
+    if (!error && !fs::is_directory(folder, error))
+      error = std::make_error_code(std::errc::not_a_directory);
+    if (error) return stop(run, state, kCreateFailed, folder.string(), error.message());
   }
   if (!HasEnoughFreeSpace(importFile, folder, services.FreeMegabytes)) {
     Answer answer = run.Observer ? run.Observer->AskAbortIgnore(run.TranslateText(kWarningCaption),
                                                                 run.TranslateText(kFreeSpaceLow))
                                  : Answer::Abort;
-    if (answer != Answer::Ignore) return RunResult::Stopped;
+    if (answer != Answer::Ignore) {
+      state.LastStop = {kFreeSpaceLow, folder.string(), ""};
+      return RunResult::Stopped;
+    }
   }
   return std::nullopt;
 }
@@ -150,6 +173,7 @@ void SetCombineFlags(ConversionRun& run) {
 
 RunResult RunConversion(ConversionRun& run, RunCommandState& state, const RunServices& services) {
   if (services.Store && !run.Options.DryRun) SaveUserSettings(*services.Store, run.Settings);
+  state.LastStop = {};
   if (state.Completed) return RunResult::ShowLog;
 
   const fs::path importFile(run.Settings.ImportFileName);
@@ -157,10 +181,12 @@ RunResult RunConversion(ConversionRun& run, RunCommandState& state, const RunSer
   // A file of another kind would run nothing and still count as a completed run.
   const ImportKind kind = importKindOf(importFile);
   if (!fs::is_regular_file(importFile, error) || kind == ImportKind::Unknown)
-    return stop(run, kIncorrectFilename);
+    return stop(run, state, kIncorrectFilename, importFile.string(),
+                notConvertibleReason(importFile));
 
   if (run.Options.ConvertToDestinationFolder) {
-    if (std::optional<RunResult> stopped = prepareDestinationFolder(run, importFile, services))
+    if (std::optional<RunResult> stopped =
+            prepareDestinationFolder(run, state, importFile, services))
       return *stopped;
   }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "conversion/run.h"
 #include "pipeline/driver.h"
@@ -18,9 +19,19 @@ enum class RunResult {
   Completed,  // the conversion ran; its log is ready
 };
 
+// What stopped a command before its conversion started: the untranslated text of the message
+// or question, the path or name in question, and the system's reason where there is one.
+struct RunStop {
+  std::string Message;
+  std::string Subject;
+  std::string Reason;
+};
+
 // Lives as long as the program: a completed run cannot be repeated.
 struct RunCommandState {
   bool Completed = false;
+  // The check or answer that stopped the last command; empty when none did.
+  RunStop LastStop;
 };
 
 // What the command calls out to; tests replace the converters and the free-space query.

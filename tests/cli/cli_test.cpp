@@ -1,11 +1,9 @@
 // The tavelin command as a user runs it: exit codes, what it prints, what it writes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
+#include <algorithm>
 
-#include "support/test_project.h"
+#include "cli/cli_runner.h"
 
 namespace tavelin {
 namespace {
@@ -16,27 +14,16 @@ using testing::ProgramXml;
 using testing::ReadFile;
 using testing::TempFolder;
 
-struct Result {
-  int exitCode;
-  std::string out;
-};
+using Result = testing::CliResult;
 
-// Runs the command with its own settings folder; stderr is folded into the output.
 Result runTavelin(const TempFolder& home, const std::string& arguments) {
-  std::string command = "XDG_CONFIG_HOME='" + (home / "config").string() + "' '" +
-                        TAVELIN_CLI_PATH + "' " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  Result result{-1, ""};
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-    result.out.append(buffer.data(), n);
-  int status = ::pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  Result r = testing::RunTavelin(home, arguments);
+  r.out = r.all();
+  return r;
 }
 
 std::string quoted(const std::filesystem::path& path) {
-  return "'" + path.string() + "'";
+  return testing::Quoted(path);
 }
 
 const std::string kCustomers =
@@ -106,7 +93,9 @@ TEST(Cli, ConvertIntoADestinationPrintsStatusAndLog) {
                              " --quiet --overwrite --dest-name Converted --dest-folder " +
                              quoted(dest));
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(r.out, "");
+  // Quiet leaves only the summary line.
+  EXPECT_EQ(r.out.rfind("tavelin: 1 converted, 0 unchanged, 0 not converted; ", 0), 0u) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
 }
 
 TEST(Cli, DryRunAndUsageErrors) {
@@ -122,7 +111,7 @@ TEST(Cli, DryRunAndUsageErrors) {
   EXPECT_EQ(runTavelin(folder, "convert " + quoted(descriptor) + " --set NoSuchRule=1").exitCode,
             2);
   EXPECT_EQ(runTavelin(folder, "convert").exitCode, 2);
-  EXPECT_EQ(runTavelin(folder, "convert x.ovp --range 3").exitCode, 2);
+  EXPECT_EQ(runTavelin(folder, "convert x.ovp --range 3x").exitCode, 2);
   EXPECT_EQ(runTavelin(folder, "frobnicate").exitCode, 2);
   Result help = runTavelin(folder, "convert --help");
   EXPECT_EQ(help.exitCode, 0);

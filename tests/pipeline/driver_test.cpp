@@ -146,12 +146,42 @@ TEST(Driver, MissingInvalidAndUnsafeProgramFilesArePassedOver) {
   WriteFile(f.folder / "Prg_x.xml", onlineProgramXml("Outside"));
   ConvertProject(f.run);
   EXPECT_FALSE(f.run.RunAborted);
-  EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"1 Good Converted"}));
-  // The file that does not parse is reported and never overwritten.
+  // The file that does not parse keeps the number it would have had and says why it was not
+  // converted; it is reported and never overwritten.
+  std::vector<std::string> rows = f.StatusRows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], "1 Good Converted");
+  EXPECT_EQ(rows[1].rfind("2 Prg_3.xml Not converted: XML structure invalid, line 1: ", 0), 0u)
+      << rows[1];
+  EXPECT_FALSE(f.run.ProgramStatusList[1].Converted);
   EXPECT_EQ(ReadFile(f.Source("3")), "<Application><ProgramsRepository>");
   ASSERT_EQ(f.ui.Messages.size(), 3u);
   EXPECT_EQ(f.ui.Messages[0], "Error: " + f.Source("3").string() + " - XML structure invalid!");
   EXPECT_NE(f.ui.Messages[1].find("../Source/Prg_1"), std::string::npos);
+}
+
+TEST(Driver, ADestinationGetsAnUnreadableProgramUnchangedAndAnUnreadableMainProgramEndsTheRun) {
+  const std::string broken = "<Application><ProgramsRepository><Task>";
+  Fixture f({{"1", mainProgramXml()}, {"2", broken}, {"3", onlineProgramXml("Third")}});
+  f.IntoDestination();
+  ConvertProject(f.run);
+  EXPECT_FALSE(f.run.RunAborted);
+  EXPECT_EQ(ReadFile(f.run.DestinationSourceFolder / "Prg_2.xml"), broken);
+  EXPECT_TRUE(std::filesystem::exists(f.run.DestinationSourceFolder / "Prg_3.xml"));
+  std::vector<std::string> rows = f.StatusRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].rfind("2 Prg_2.xml Not converted: XML structure invalid", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[2], "3 Third Converted");
+
+  // A main program that does not parse is copied as well, and no other program is converted.
+  const std::string brokenMain = "<Application><ProgramsRepository><Task MainProgram=\"Y\">";
+  Fixture m({{"1", onlineProgramXml("First")}, {"2", brokenMain}, {"3", onlineProgramXml("x")}});
+  m.IntoDestination();
+  ConvertProject(m.run);
+  EXPECT_TRUE(m.run.RunAborted);
+  EXPECT_EQ(ReadFile(m.run.DestinationSourceFolder / "Prg_2.xml"), brokenMain);
+  EXPECT_FALSE(std::filesystem::exists(m.run.DestinationSourceFolder / "Prg_3.xml"));
+  EXPECT_EQ(m.StatusRows().size(), 2u);
 }
 
 int countZoomEvents(const std::string& text) {

@@ -1,0 +1,188 @@
+#include "conversion_rules.h"
+
+#include <array>
+#include <iostream>
+
+#include "base/text.h"
+#include "shell/settings_store.h"
+
+namespace tavelin::cli {
+
+namespace {
+
+struct BooleanWord {
+  const char* Word;
+  const char* StoredForm;
+};
+constexpr std::array<BooleanWord, 8> kBooleanWords{{{"1", "1"},
+                                                    {"0", "0"},
+                                                    {"true", "1"},
+                                                    {"false", "0"},
+                                                    {"yes", "1"},
+                                                    {"no", "0"},
+                                                    {"on", "1"},
+                                                    {"off", "0"}}};
+
+std::optional<std::string> listStoredForm(const ConversionRule& rule, std::string_view typed) {
+  for (std::size_t i = 0; i < rule.Items.size(); ++i) {
+    if (EqualsIgnoreCase(rule.Items[i], typed)) return std::to_string(i);
+  }
+  int64_t index = 0;
+  if (TryParseInteger(typed, index) && index >= 0 &&
+      index < static_cast<int64_t>(rule.Items.size()))
+    return std::to_string(index);
+  return std::nullopt;
+}
+
+std::optional<std::string> checkBoxStoredForm(std::string_view typed) {
+  for (const BooleanWord& word : kBooleanWords) {
+    if (EqualsIgnoreCase(word.Word, typed)) return word.StoredForm;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::vector<ConversionRule>& ConversionRules() {
+  static const std::vector<ConversionRule> rules{
+      {"GlobalZoomEventName",
+       "Use this name for the global Zoom event in the Main Program",
+       RuleKind::Text,
+       {}},
+      {"AddNextFieldToZoomAfter", "Add \"Next Field\" event to Zoom After", RuleKind::CheckBox, {}},
+      {"AddNextFieldToZoomBefore",
+       "Add \"Next Field\" event to Zoom Before",
+       RuleKind::CheckBox,
+       {}},
+      {"ZoomHandlerPropagate",
+       "Set  the Zoom handler to Propagate = ",
+       RuleKind::List,
+       {"No", "Yes"}},
+      {"ConvertCombineInto",
+       "Convert operations with Combine direction in Verification to:",
+       RuleKind::List,
+       {"Forward", "Backward", "Both"}},
+      {"ConvertVerifyErrorInto",
+       "Convert Verify Error operations to:",
+       RuleKind::List,
+       {"Verify Revert", "Verify Error"}},
+      {"FixBlankControlNames",
+       "Apply a unique Control Name to controls with a blank Control Name on the form",
+       RuleKind::CheckBox,
+       {}},
+      {"RemoveNonExecutedOperations",
+       "Remove operations or Blocks with Condition = No or 'FALSE'LOG",
+       RuleKind::CheckBox,
+       {}},
+      {"ChangeTheProgramsLastUpdateDate",
+       "Change the program's Last update date",
+       RuleKind::CheckBox,
+       {}},
+      {"SortEventHandlers",
+       "Sort Event handlers:",
+       RuleKind::List,
+       {"Group by Control Name", "Group Events together"}},
+      {"DeleteEmptyHandlers", "Delete empty handlers", RuleKind::CheckBox, {}},
+      {"ConvertEmptyForms",
+       "If the form is empty, convert all operations to:",
+       RuleKind::List,
+       {"Task Prefix", "New Logic unit", "Ignore"}},
+  };
+  return rules;
+}
+
+const ConversionRule* FindConversionRule(std::string_view name) {
+  for (const ConversionRule& rule : ConversionRules()) {
+    if (EqualsIgnoreCase(rule.Name, name)) return &rule;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> StoredFormOf(const ConversionRule& rule, std::string_view typed) {
+  switch (rule.Kind) {
+    case RuleKind::Text:
+      return std::string(typed);
+    case RuleKind::CheckBox:
+      return checkBoxStoredForm(typed);
+    case RuleKind::List:
+      return listStoredForm(rule, typed);
+  }
+  return std::nullopt;
+}
+
+std::string AcceptedValues(const ConversionRule& rule) {
+  switch (rule.Kind) {
+    case RuleKind::Text:
+      return "any text";
+    case RuleKind::CheckBox:
+      return "1|0, true|false, yes|no, on|off";
+    case RuleKind::List:
+      break;
+  }
+  std::string captions;
+  std::string indexes;
+  for (std::size_t i = 0; i < rule.Items.size(); ++i) {
+    if (i > 0) captions += "|", indexes += "|";
+    captions += rule.Items[i];
+    indexes += std::to_string(i);
+  }
+  return captions + " or " + indexes;
+}
+
+std::string ShowStoredForm(const ConversionRule& rule, const std::string& storedForm) {
+  switch (rule.Kind) {
+    case RuleKind::Text:
+      return "\"" + storedForm + "\"";
+    case RuleKind::CheckBox:
+      return storedForm == "0" ? "off (0)" : "on (1)";
+    case RuleKind::List:
+      break;
+  }
+  int64_t index = -1;
+  if (TryParseInteger(storedForm, index) && index >= 0 &&
+      index < static_cast<int64_t>(rule.Items.size()))
+    return std::string(rule.Items[index]) + " (" + storedForm + ")";
+  return "no item selected (" + storedForm + ")";
+}
+
+bool ApplyTypedRule(ConversionSettings& settings, std::string_view assignment,
+                    std::string& problem) {
+  const std::size_t equals = assignment.find('=');
+  if (equals == std::string_view::npos) {
+    problem = "--set needs NAME=VALUE, not " + std::string(assignment);
+    return false;
+  }
+  const std::string_view name = assignment.substr(0, equals);
+  const std::string_view typed = assignment.substr(equals + 1);
+  const ConversionRule* rule = FindConversionRule(name);
+  if (!rule) {
+    problem = "no rule is named " + std::string(name) + "; 'tavelin settings' lists them";
+    return false;
+  }
+  std::optional<std::string> stored = StoredFormOf(*rule, typed);
+  if (!stored) {
+    problem = std::string(rule->Name) + " does not take \"" + std::string(typed) +
+              "\"; valid values: " + AcceptedValues(*rule);
+    return false;
+  }
+  ApplyStoredSetting(settings, rule->Name, *stored);
+  return true;
+}
+
+void SettingsFileMessages::ShowMessage(const std::string& text) {
+  std::cerr << text << "\n";
+  failed_ = true;
+}
+
+void ReportMissingSettingsFile(const std::filesystem::path& file) {
+  std::error_code error;
+  if (file.empty()) {
+    std::cerr << "tavelin: no stored settings: neither XDG_CONFIG_HOME nor HOME is set; the "
+                 "defaults apply\n";
+  } else if (!std::filesystem::exists(file, error)) {
+    std::cerr << "tavelin: no stored settings: " << file.string()
+              << " does not exist; the defaults apply\n";
+  }
+}
+
+}  // namespace tavelin::cli

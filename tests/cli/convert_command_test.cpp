@@ -1,0 +1,328 @@
+// `tavelin convert` and `tavelin settings` as a user runs them: rules by name, usage errors,
+// exit codes, messages that name their path, dry runs, checks and diffs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "cli/cli_runner.h"
+
+namespace tavelin {
+namespace {
+
+using testing::Contains;
+using testing::LineXml;
+using testing::OnlineTaskXml;
+using testing::ProgramXml;
+using testing::Quoted;
+using testing::ReadFile;
+using testing::RunTavelin;
+using testing::TempFolder;
+using testing::WriteFile;
+
+const std::string kCustomers =
+    ProgramXml(OnlineTaskXml("Customers", LineXml("<Update><Direction val=\"F\"/></Update>")));
+const std::string kMain = ProgramXml(
+    "<Task MainProgram=\"Y\"><Header description=\"Main\"><TaskType val=\"B\"/></Header></Task>");
+
+struct Project {
+  TempFolder folder;
+  TempFolder elsewhere;  // a destination may not lie inside the source project
+  std::filesystem::path descriptor;
+  std::filesystem::path dest;
+
+  explicit Project(const std::vector<std::pair<std::string, std::string>>& programs)
+      : descriptor(testing::WriteProject(folder.Path(), programs)), dest(elsewhere / "Out") {}
+  std::filesystem::path Source(const std::string& id) const {
+    return folder / "Source" / ("Prg_" + id + ".xml");
+  }
+  // "convert PROJECT --dest-name Out --dest-folder DIR " followed by `options`.
+  testing::CliResult Convert(const std::string& options) const {
+    return RunTavelin(folder, "convert " + Quoted(descriptor) + " --dest-name Out --dest-folder " +
+                                  Quoted(dest) + " " + options);
+  }
+};
+
+TEST(ConvertCommand, RulesSetByCaptionIndexOrWordConvertAlike) {
+  Project p({{"7", kCustomers}});
+  const std::pair<const char*, const char*> sameRules[] = {
+      {"--set ConvertCombineInto=backward --set DeleteEmptyHandlers=yes",
+       "--set ConvertCombineInto=1 --set DeleteEmptyHandlers=1"},
+      {"--set SortEventHandlers='Group Events together' --set FixBlankControlNames=off",
+       "--set sorteventhandlers=1 --set FixBlankControlNames=false"},
+      {"--set ConvertEmptyForms='new logic unit' --set ZoomHandlerPropagate=Yes",
+       "--set ConvertEmptyForms=1 --set ZoomHandlerPropagate=1"},
+  };
+  for (const auto& [byName, byForm] : sameRules) {
+    testing::CliResult a = p.Convert(std::string("--overwrite ") + byName);
+    ASSERT_EQ(a.exitCode, 0) << byName << "\n" << a.err;
+    const std::string converted = ReadFile(p.dest / "Source" / "Prg_7.xml");
+    testing::CliResult b = p.Convert(std::string("--overwrite ") + byForm);
+    ASSERT_EQ(b.exitCode, 0) << byForm << "\n" << b.err;
+    EXPECT_EQ(a.out, b.out) << byName;
+    EXPECT_EQ(ReadFile(p.dest / "Source" / "Prg_7.xml"), converted) << byName;
+  }
+}
+
+TEST(ConvertCommand, UsageErrorsExitWithTwoAndSayWhatWouldDo) {
+  Project p({{"7", kCustomers}});
+  const std::string project = Quoted(p.descriptor);
+  const std::pair<std::string, std::string> cases[] = {
+      {"--set ConvertCombineInto=Sideways", "valid values: Forward|Backward|Both or 0|1|2"},
+      {"--set FixBlankControlNames=2", "valid values: 1|0, true|false, yes|no, on|off"},
+      {"--set NoSuchRule=1", "no rule is named NoSuchRule"},
+      {"--overwrit", "unknown option --overwrit; did you mean --overwrite?"},
+      {"--in-place --dest-name X", "--in-place excludes --dest-name"},
+      {"--in-place --dest-folder X", "--in-place excludes --dest-folder"},
+      {"--range 2", "--range 2 lies outside the outline, which lists 1 program"},
+      {"--range 0:1", "lies outside the outline"},
+      {"--range :3", "lies outside the outline"},
+      {"--range 1-2", "--range takes N, N:, :M or N:M, not 1-2"},
+      {"--diff", "--diff needs --dry-run or --check"},
+      {"--dry-run --diff --log-json -", "both write to stdout"},
+      {"--log-json", "--log-json"},
+      {"", ""},
+  };
+  for (const auto& [options, message] : cases) {
+    std::string arguments = "convert " + (options.empty() ? "" : project + " " + options);
+    testing::CliResult r = RunTavelin(p.folder, arguments);
+    EXPECT_EQ(r.exitCode, 2) << arguments << "\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, message)) << arguments << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << arguments;
+  }
+  EXPECT_FALSE(std::filesystem::exists(p.dest));
+  EXPECT_EQ(ReadFile(p.Source("7")), kCustomers);
+}
+
+TEST(ConvertCommand, HelpAndVersionExitWithZero) {
+  TempFolder home;
+  testing::CliResult help = RunTavelin(home, "convert --help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(Contains(help.out, "--dest-folder")) << help.out;
+  EXPECT_TRUE(Contains(help.out, "4  with --check: the run would change something")) << help.out;
+  for (const char* arguments : {"--version", "convert --version", "settings --version"}) {
+    testing::CliResult version = RunTavelin(home, arguments);
+    EXPECT_EQ(version.exitCode, 0) << arguments;
+    EXPECT_EQ(version.out.rfind("tavelin ", 0), 0u) << arguments << ": " << version.out;
+  }
+  EXPECT_EQ(RunTavelin(home, "frobnicate").exitCode, 2);
+  EXPECT_EQ(RunTavelin(home, "settings --stor").exitCode, 2);
+}
+
+TEST(ConvertCommand, RangesSelectOutlinePositions) {
+  Project p({{"1", kCustomers}, {"2", kCustomers}, {"3", kCustomers}});
+  const std::pair<const char*, const char*> cases[] = {
+      {"2", "2 Customers  Converted\n"},
+      {"2:", "2 Customers  Converted\n3 Customers  Converted\n"},
+      {":1", "1 Customers  Converted\n"},
+      {"1:2", "1 Customers  Converted\n2 Customers  Converted\n"},
+  };
+  for (const auto& [range, rows] : cases) {
+    // In place only the programs in range are saved, so only they have a status row.
+    testing::CliResult r =
+        RunTavelin(p.folder, "convert --in-place --dry-run --range " + std::string(range) + " " +
+                                 Quoted(p.descriptor));
+    EXPECT_EQ(r.exitCode, 0) << range << "\n" << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("\n\n") + 1), rows) << range;
+  }
+}
+
+TEST(ConvertCommand, StopsNameThePathTheReasonAndTheOption) {
+  Project p({{"7", kCustomers}});
+  std::filesystem::create_directories(p.dest);
+  WriteFile(p.folder / "blocker", "a file where a folder should be");
+  WriteFile(p.elsewhere / "blocker", "a file where a folder should be");
+  struct Case {
+    std::string arguments;
+    std::vector<std::string> lines;  // in this order on stderr
+  };
+  const std::string project = "convert " + Quoted(p.descriptor) + " ";
+  const Case cases[] = {
+      {"convert " + Quoted(p.folder / "missing.ovp"),
+       {"Incorrect filename!\n",
+        (p.folder / "missing.ovp").string() + ": No such file or directory\n",
+        "tavelin: give the path of a project descriptor (.ovp) or export file (.xml)\n"}},
+      {"convert " + Quoted(p.folder / "blocker"),
+       {"Incorrect filename!\n", (p.folder / "blocker").string() + ": neither"}},
+      {project + "--dest-name Out --dest-folder " + Quoted(p.dest),
+       {"Folder already exists. Continue with overwrite?\n", p.dest.string() + "\n",
+        "tavelin: use --overwrite"}},
+      {project + "--dest-name " + std::string(31, 'n'),
+       {"Destination project name is limited to 30 characters\n", std::string(31, 'n') + "\n",
+        "tavelin: use --dest-name NAME with at most 30 characters\n"}},
+      {project + "--dest-name Out --dest-folder " + Quoted(p.elsewhere / "blocker" / "x"),
+       {"Location folder can not be created.\n", (p.elsewhere / "blocker" / "x").string() + ": ",
+        "tavelin: use --dest-folder DIR\n"}},
+  };
+  for (const Case& c : cases) {
+    testing::CliResult r = RunTavelin(p.folder, c.arguments);
+    EXPECT_EQ(r.exitCode, 1) << c.arguments << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind(c.lines.front(), 0), 0u) << c.arguments << "\n" << r.err;
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      std::size_t found = r.err.find(line, at);
+      EXPECT_NE(found, std::string::npos) << c.arguments << "\nwanted: " << line << "\n" << r.err;
+      if (found != std::string::npos) at = found + line.size();
+    }
+  }
+  EXPECT_EQ(ReadFile(p.Source("7")), kCustomers);
+}
+
+TEST(ConvertCommand, AnUnparsableProgramIsCopiedUnchangedAndTheRunExitsWithThree) {
+  const std::string broken = "<Application><ProgramsRepository><Programs>";
+  Project p({{"1", kMain}, {"2", broken}, {"3", kCustomers}});
+  testing::CliResult r = p.Convert("--log-json " + Quoted(p.folder / "run.json"));
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_TRUE(Contains(r.err, "Error: " + p.Source("2").string() + " - XML structure invalid!"))
+      << r.err;
+  EXPECT_EQ(ReadFile(p.dest / "Source" / "Prg_2.xml"), broken);
+  EXPECT_TRUE(Contains(r.out, "2 Prg_2.xml  Not converted: XML structure invalid")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "3 Customers  Converted")) << r.out;
+  EXPECT_TRUE(Contains(r.err, "tavelin: 2 converted, 0 unchanged, 1 not converted; ")) << r.err;
+  EXPECT_TRUE(Contains(r.err, "written to " + p.dest.string())) << r.err;
+  EXPECT_TRUE(Contains(r.err, "JSON log " + p.folder.Path().string() + "/run.json")) << r.err;
+  EXPECT_TRUE(Contains(ReadFile(p.folder / "run.json"), "Not converted: XML structure invalid"));
+}
+
+TEST(ConvertCommand, FailuresOfTheProjectExitWithOneOrThree) {
+  struct Case {
+    const char* name;
+    std::function<void(const Project&)> spoil;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"unparsable main program",
+       [](const Project& p) { WriteFile(p.Source("1"), "<Application><Task MainProgram=\"Y\">"); },
+       1, "Prg_1.xml - XML structure invalid!"},
+      {"unparsable outline",
+       [](const Project& p) { WriteFile(p.folder / "Source" / "Progs.xml", "<Application>"); }, 1,
+       "Progs.xml could not be read; no program was converted"},
+      {"program missing from the folder",
+       [](const Project& p) { std::filesystem::remove(p.Source("3")); }, 3,
+       "Prg_3.xml is listed in Progs.xml but missing"},
+      {"unparsable models",
+       [](const Project& p) {
+         WriteFile(p.folder / "Source" / "Models.xml", "<Application><ModelsRepository>");
+       },
+       3, "Models.xml - XML structure invalid!"},
+  };
+  for (const Case& c : cases) {
+    Project p({{"1", kMain}, {"3", kCustomers}});
+    c.spoil(p);
+    testing::CliResult r = p.Convert("--quiet");
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, c.message)) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << c.name;
+  }
+}
+
+TEST(ConvertCommand, CheckExitsWithFourWhenAProgramWouldChange) {
+  Project p({{"7", kCustomers}});
+  const std::string inPlace = "convert --in-place --quiet " + Quoted(p.descriptor);
+  testing::CliResult r = RunTavelin(p.folder, inPlace + " --check");
+  EXPECT_EQ(r.exitCode, 4) << r.err;
+  EXPECT_TRUE(Contains(r.err,
+                       "1 converted, 0 unchanged, 0 not converted; 1 change; nothing "
+                       "written (dry run)"))
+      << r.err;
+  EXPECT_EQ(ReadFile(p.Source("7")), kCustomers);
+  ASSERT_EQ(RunTavelin(p.folder, inPlace).exitCode, 0);
+  EXPECT_EQ(RunTavelin(p.folder, inPlace + " --check").exitCode, 0);
+}
+
+TEST(ConvertCommand, DryRunWritesOnlyTheLogFilesAskedFor) {
+  Project p({{"7", kCustomers}});
+  testing::CliResult r = p.Convert("--dry-run --log-json " + Quoted(p.folder / "run.json") +
+                                   " --log-xls " + Quoted(p.folder / "run.xls"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Contains(ReadFile(p.folder / "run.json"), "\"StatusText\""));
+  EXPECT_GT(std::filesystem::file_size(p.folder / "run.xls"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(p.dest));
+  EXPECT_FALSE(std::filesystem::exists(p.folder / "config"));
+  EXPECT_EQ(ReadFile(p.Source("7")), kCustomers);
+
+  // The JSON log on stdout is all that goes there.
+  r = p.Convert("--dry-run --log-json -");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, ReadFile(p.folder / "run.json"));
+  EXPECT_TRUE(Contains(r.err, "JSON log to stdout")) << r.err;
+
+  // A log file that cannot be written is named, and the run did not do all it was asked.
+  const std::filesystem::path nowhere = p.folder / "no-such-folder" / "run.json";
+  r = p.Convert("--dry-run --quiet --log-json " + Quoted(nowhere));
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_TRUE(Contains(r.err, nowhere.string() + ": No such file or directory")) << r.err;
+}
+
+TEST(ConvertCommand, DiffShowsEveryProgramFileTheExampleWouldChange) {
+  TempFolder work;
+  std::filesystem::copy(std::filesystem::path(TAVELIN_SOURCE_DIR) / "examples" / "Example",
+                        work / "Example", std::filesystem::copy_options::recursive);
+  const std::filesystem::path source = work / "Example" / "Source";
+  const std::string before = ReadFile(source / "Prg_2.xml");
+  testing::CliResult r =
+      RunTavelin(work, "convert " + Quoted(work / "Example" / "Example.ovp") +
+                           " --dry-run --diff --quiet --dest-folder " + Quoted(work / "Out"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  int files = 0;
+  for (std::size_t at = r.out.find("\n--- "); at != std::string::npos;
+       at = r.out.find("\n--- ", at + 1))
+    ++files;
+  EXPECT_GE(files, 3) << r.out;  // a "--- " at the very start counts below
+  EXPECT_EQ(r.out.rfind("--- " + (source / "Prg_").string(), 0), 0u) << r.out.substr(0, 200);
+  EXPECT_TRUE(Contains(r.out, "+++ " + (source / "Prg_1.xml").string() + " (converted)"));
+  EXPECT_TRUE(Contains(r.out, "\n@@ -")) << r.out.substr(0, 400);
+  EXPECT_EQ(ReadFile(source / "Prg_2.xml"), before);
+  EXPECT_FALSE(std::filesystem::exists(work / "Out"));
+}
+
+TEST(SettingsCommand, ListsTheRulesAndStoresThemByName) {
+  TempFolder home;
+  testing::CliResult r = RunTavelin(home, "settings");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out,
+                       "ConvertCombineInto = Both (2)\n"
+                       "    \"Convert operations with Combine direction in Verification to:\"\n"
+                       "    values: Forward|Backward|Both or 0|1|2; default: Both (2)\n"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "GlobalZoomEventName = \"gZoom\"\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "DeleteEmptyHandlers = off (0)\n")) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '='), 12 + 2);  // 2 in captions
+
+  r = RunTavelin(home, "settings --stored-settings");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(Contains(r.err, "no stored settings: " + (home / "config").string() +
+                                  "/tavelin/settings does not exist"))
+      << r.err;
+
+  r = RunTavelin(home, "settings --store ConvertCombineInto=forward DeleteEmptyHandlers=yes");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string stored = ReadFile(home / "config" / "tavelin" / "settings");
+  EXPECT_TRUE(Contains(stored, "ConvertCombineInto=0\n")) << stored;
+  EXPECT_TRUE(Contains(stored, "DeleteEmptyHandlers=1\n")) << stored;
+  EXPECT_FALSE(Contains(stored, "SortEventHandlers")) << stored;
+
+  r = RunTavelin(home, "settings --stored-settings");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Contains(r.out, "ConvertCombineInto = Forward (0)\n"));
+  EXPECT_TRUE(Contains(r.out, "    values: Forward|Backward|Both or 0|1|2; default: Both (2)\n"));
+  EXPECT_TRUE(Contains(r.out, "DeleteEmptyHandlers = on (1)\n"));
+  // Without --stored-settings the defaults are in effect.
+  EXPECT_TRUE(Contains(RunTavelin(home, "settings").out, "ConvertCombineInto = Both (2)\n"));
+
+  r = RunTavelin(home, "settings --store ConvertCombineInto=sideways");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(Contains(r.err, "valid values: Forward|Backward|Both or 0|1|2")) << r.err;
+  EXPECT_EQ(ReadFile(home / "config" / "tavelin" / "settings"), stored);
+}
+
+TEST(ConvertCommand, StoredSettingsWithoutAFileSaySo) {
+  Project p({{"7", kCustomers}});
+  testing::CliResult r = p.Convert("--dry-run --stored-settings");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Contains(r.err, "no stored settings")) << r.err;
+}
+
+}  // namespace
+}  // namespace tavelin
