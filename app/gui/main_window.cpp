@@ -134,6 +134,10 @@ TForm1::TForm1(const Translator& texts, WindowPrompts& prompts, RunServices serv
 
 TForm1::~TForm1() {
   if (worker_) worker_->wait();
+  // Controls taken down with the window (a list closing its open popup) must not call
+  // back into it.
+  for (QObject* child : findChildren<QObject*>())
+    QObject::disconnect(child, nullptr, this, nullptr);
   // The tree asks its model while the window's widgets are taken down; the log view the
   // model reads goes first.
   LogTV->setModel(nullptr);
