@@ -6,6 +6,17 @@
 
 namespace tavelin::cli {
 
+namespace {
+
+// The length of the longest prefix of at most `bytes` bytes that does not cut a character.
+std::size_t utf8Prefix(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text.size();
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return bytes;
+}
+
+}  // namespace
+
 CliRunObserver::CliRunObserver(bool overwrite, bool ignoreLowSpace, bool quiet)
     : overwrite_(overwrite),
       ignoreLowSpace_(ignoreLowSpace),
@@ -46,7 +57,7 @@ void CliRunObserver::ProgramStarted(int, const std::string& name, int position, 
   std::cerr << "\r\033[Kprogram " << position << "/" << total;
   // A line that wraps could not be cleared again.
   constexpr std::size_t kLongestName = 50;
-  if (!name.empty()) std::cerr << "  " << name.substr(0, kLongestName);
+  if (!name.empty()) std::cerr << "  " << name.substr(0, utf8Prefix(name, kLongestName));
   std::cerr << std::flush;
   progressShown_ = true;
 }

@@ -59,42 +59,46 @@ TEST(RunCommand, InputsAreCheckedInTheirOrder) {
     const char* what;
     std::function<void(RunFixture&)> setUp;
     const char* message;
+    // The path or name in question ends so; "*": any; empty: there is none.
+    std::string subjectEnd;
+    const char* reason;  // the system's reason, where there is one
   } cases[] = {
       {"file missing, name blank",
        [](RunFixture& f) {
          f.run.Settings.ImportFileName = (f.folder.Path() / "missing.ovp").string();
          f.run.Options.DestinationProjectName = " ";
        },
-       "Incorrect filename!"},
+       "Incorrect filename!", "/missing.ovp", "No such file or directory"},
       {"a folder instead of a file",
        [](RunFixture& f) { f.run.Settings.ImportFileName = f.folder.Path().string(); },
-       "Incorrect filename!"},
+       "Incorrect filename!", "*", "not a regular file"},
       {"neither .ovp nor .xml",
        [](RunFixture& f) {
          WriteText(f.folder.Path() / "notes.txt", "x");
          f.run.Settings.ImportFileName = (f.folder.Path() / "notes.txt").string();
        },
-       "Incorrect filename!"},
+       "Incorrect filename!", "/notes.txt",
+       "neither a project descriptor (.ovp) nor an export file (.xml)"},
       {"name blank, folder blank",
        [](RunFixture& f) {
          f.run.Options.DestinationProjectName = " \t ";
          f.run.Options.DestinationFolder = "";
        },
-       "Project name must be defined"},
+       "Project name must be defined", "", ""},
       {"31 characters after trimming",
        [&](RunFixture& f) { f.run.Options.DestinationProjectName = "  " + thirty + "x "; },
-       "Destination project name is limited to 30 characters"},
+       "Destination project name is limited to 30 characters", thirty + "x", ""},
       {"a path in the name",
        [](RunFixture& f) { f.run.Options.DestinationProjectName = "../acme"; },
-       "Destination project name must not contain a path separator"},
+       "Destination project name must not contain a path separator", "../acme", ""},
       {"folder blank", [](RunFixture& f) { f.run.Options.DestinationFolder = "   "; },
-       "Location of destination project must be defined"},
+       "Location of destination project must be defined", "", ""},
       {"folder cannot be created",
        [](RunFixture& f) {
          WriteText(f.folder.Path() / "file", "x");
          f.run.Options.DestinationFolder = (f.folder.Path() / "file" / "out").string();
        },
-       "Location folder can not be created."},
+       "Location folder can not be created.", "/file/out", "Not a directory"},
   };
   for (const Case& c : cases) {
     RunFixture f;
@@ -104,6 +108,17 @@ TEST(RunCommand, InputsAreCheckedInTheirOrder) {
     EXPECT_TRUE(f.ui.Questions.empty()) << c.what;
     EXPECT_EQ(f.conversions(), 0) << c.what;
     EXPECT_FALSE(f.state.Completed) << c.what;
+    // What a front end needs to name the stop: its untranslated text, subject and reason.
+    const RunStop& stop = f.state.LastStop;
+    EXPECT_EQ(stop.Message, c.message) << c.what;
+    EXPECT_EQ(stop.Reason, c.reason) << c.what;
+    if (c.subjectEnd.empty()) {
+      EXPECT_EQ(stop.Subject, "") << c.what;
+    } else if (c.subjectEnd == "*") {
+      EXPECT_NE(stop.Subject, "") << c.what;
+    } else {
+      EXPECT_TRUE(stop.Subject.ends_with(c.subjectEnd)) << c.what << ": " << stop.Subject;
+    }
   }
 }
 
