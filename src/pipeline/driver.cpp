@@ -173,7 +173,7 @@ struct ProgramFiles {
 };
 
 // Appends the program's sorted entries to the run's log. Handler references point into the
-// program's document, which is freed next, so they are dropped here.
+// program's document, which is being freed, so they are dropped here (never followed).
 void mergeProgramLog(ConversionRun& run) {
   try {
     SortConversionLog(run.ConversionLog);
@@ -309,7 +309,6 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     run.ConversionLog.clear();
     return ProgramOutcome::EndRun;
   }
-  mergeProgramLog(run);
   if (inRange || isMainProgram(run) || run.Options.ConvertToDestinationFolder) {
     addProgramStatus(run, currentProgramNumber(run), run.ProgramChanged);
     std::filesystem::path target = run.Options.ConvertToDestinationFolder
@@ -317,6 +316,9 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
                                        : path;
     files.StartSave(run, std::move(doc), path, target);
   }
+  // Sorted once the save has taken the document: a large program is saved and freed on the
+  // spot, so its tree and the sorting of its log are never held at the same time.
+  mergeProgramLog(run);
   return ProgramOutcome::Done;
 }
 
