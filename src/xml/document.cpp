@@ -700,6 +700,44 @@ void checkHasRoot(const pugi::xml_document& doc, const std::string& name) {
   if (!doc.document_element()) throw ParseError(name, 1, "No document element");
 }
 
+// The first element nested deeper than the limit, in document order, or null. The walk keeps
+// no stack of its own, so a document of any depth is checked in constant space.
+pugi::xml_node firstTooDeepElement(const pugi::xml_document& doc) {
+  pugi::xml_node n = doc.first_child();
+  int depth = 0;  // of `n`; the document element's is 0
+  while (n) {
+    if (n.type() == pugi::node_element) {
+      if (depth >= kMaxNestingDepth) return n;
+      if (n.first_child()) {
+        n = n.first_child();
+        ++depth;
+        continue;
+      }
+    }
+    while (n && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+      if (n == doc) return {};
+    }
+    if (n) n = n.next_sibling();
+  }
+  return {};
+}
+
+std::string tooDeepReason() {
+  return "Elements nested more than " + std::to_string(kMaxNestingDepth) + " deep";
+}
+
+// Refuses a parsed document whose elements nest too deeply; `text` is the text it was parsed
+// from, unchanged, for the line of the first element too deep.
+void checkNestingDepth(const pugi::xml_document& doc, std::string_view text,
+                       const std::string& name) {
+  const pugi::xml_node tooDeep = firstTooDeepElement(doc);
+  if (!tooDeep) return;
+  throw ParseError(name, lineOfOffset(text.data(), text.size(), tooDeep.offset_debug()),
+                   tooDeepReason());
+}
+
 }  // namespace
 
 std::unique_ptr<Document> Document::Parse(std::string_view text, const std::string& name) {
@@ -710,6 +748,7 @@ std::unique_ptr<Document> Document::Parse(std::string_view text, const std::stri
     throw ParseError(name, lineOfOffset(text.data(), text.size(), result.offset),
                      result.description());
   checkHasRoot(*document->doc_, name);
+  checkNestingDepth(*document->doc_, text, name);
   document->sourceSize_ = text.size();
   document->annotations_->expectSourceOfSize(text.size());
   return document;
@@ -731,6 +770,19 @@ ParseError parseErrorOfFile(const std::filesystem::path& file) {
       doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
   return ParseError(file.string(), lineOfOffset(text.data(), text.size(), result.offset),
                     result.description());
+}
+
+// The error of a file whose elements nest too deeply. The loaded document's offsets may not be
+// the file's (indentation removed, text changed in place), so the file is parsed again as it is.
+ParseError tooDeepErrorOfFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  pugi::xml_document doc;
+  doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+  const pugi::xml_node tooDeep = firstTooDeepElement(doc);
+  return ParseError(file.string(),
+                    lineOfOffset(text.data(), text.size(), tooDeep ? tooDeep.offset_debug() : -1),
+                    tooDeepReason());
 }
 
 // A file's text in a buffer of the parser's allocation functions, so that the parser can take
@@ -769,6 +821,7 @@ std::unique_ptr<Document> Document::Load(const std::filesystem::path& file) {
                               buffer.release(), size, kParseOptions, pugi::encoding_auto);
   if (!result) throw parseErrorOfFile(file);
   checkHasRoot(*document->doc_, file.string());
+  if (firstTooDeepElement(*document->doc_)) throw tooDeepErrorOfFile(file);
   document->sourceSize_ = size;
   document->annotations_->expectSourceOfSize(document->sourceSize_);
   return document;

@@ -142,6 +142,11 @@ enum class Layout {
   Compact,   // no line breaks and no indentation between elements
 };
 
+// Elements nested deeper than this are refused when a document is read: far deeper than any
+// real file, and far below the nesting at which two spaces of indentation per level make the
+// written file grow out of all proportion to the text read.
+inline constexpr int kMaxNestingDepth = 1000;
+
 // A loaded XML document that owns its elements and their in-memory integers.
 class Document {
  public:
@@ -150,7 +155,8 @@ class Document {
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
-  // Throws ParseError naming the file, the line and the reason.
+  // Throws ParseError naming the file, the line and the reason; an element nested
+  // kMaxNestingDepth elements below the document element is such an error.
   static std::unique_ptr<Document> Load(const std::filesystem::path& file);
   static std::unique_ptr<Document> Parse(std::string_view text, const std::string& name = "text");
 
