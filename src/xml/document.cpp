@@ -794,18 +794,75 @@ using ParserBuffer = std::unique_ptr<char, ParserBufferDeleter>;
 
 }  // namespace
 
-std::unique_ptr<Document> Document::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ParseError(file.string(), 0, "File cannot be opened");
-  in.seekg(0, std::ios::end);
-  std::streamoff streamSize = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (streamSize < 0) throw ParseError(file.string(), 0, "File cannot be read");
-  const auto size = static_cast<std::size_t>(streamSize);
+namespace {
+
+// What a file that is not a regular one is, in words of its own.
+const char* kindOfSpecialFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// An open file, closed when it goes.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads `size` bytes of the open file into `buffer`; false with errno set when it cannot.
+bool readWhole(int fd, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(fd, buffer + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) {
+      errno = EIO;  // the file shrank while it was read
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadError::ReadError(std::string file, std::string message, std::string detail)
+    : ParseError(std::move(file), 0, message + " " + detail),
+      message_(std::move(message)),
+      detail_(std::move(detail)) {}
+
+std::unique_ptr<Document> Document::Load(const std::filesystem::path& file,
+                                         std::uintmax_t maxBytes) {
+  // Opened without waiting, so that a FIFO or a device never holds the run up; only what
+  // the status shows to be a regular file is read.
+  const OpenFile in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (in.Fd() < 0) throw ReadError(file.string(), "File cannot be read:", std::strerror(errno));
+  struct stat status {};
+  if (::fstat(in.Fd(), &status) != 0)
+    throw ReadError(file.string(), "File cannot be read:", std::strerror(errno));
+  if (!S_ISREG(status.st_mode))
+    throw ReadError(file.string(),
+                    "File is not a regular file:", kindOfSpecialFile(status.st_mode));
+  const auto size = static_cast<std::size_t>(status.st_size);
+  if (static_cast<std::uintmax_t>(status.st_size) > maxBytes)
+    throw ReadError(file.string(), "File is larger than the limit:",
+                    std::to_string(size) + " bytes, limit " + std::to_string(maxBytes) + " bytes");
   ParserBuffer buffer(static_cast<char*>(pugi::get_memory_allocation_function()(size + 1)));
-  if (!buffer) throw ParseError(file.string(), 0, "Out of memory");
-  if (!in.read(buffer.get(), streamSize)) throw ParseError(file.string(), 0, "File cannot be read");
-  in.close();
+  if (!buffer) throw ReadError(file.string(), "File cannot be read:", std::strerror(ENOMEM));
+  if (!readWhole(in.Fd(), buffer.get(), size))
+    throw ReadError(file.string(), "File cannot be read:", std::strerror(errno));
   // A large file's indentation would stay in memory with its names and values: it goes
   // first, as the parser would skip it anyway, and the parser copies what is left into a
   // buffer of that size. Other files' text is taken over by the parser as it is. Either way
