@@ -20,6 +20,7 @@
 #include "base/text.h"
 #include "xml/indentation.h"
 #include "xml/terminated_text.h"
+#include "xml/text_checks.h"
 
 namespace tavelin::xml {
 
@@ -740,7 +741,20 @@ void checkNestingDepth(const pugi::xml_document& doc, std::string_view text,
 
 }  // namespace
 
+namespace {
+
+// Refuses a text that the parser would alter without a word: see FindTextFault.
+void checkText(std::string_view text, const std::string& name) {
+  if (const TextFault fault = FindTextFault(text))
+    throw ParseError(
+        name, lineOfOffset(text.data(), text.size(), static_cast<std::ptrdiff_t>(fault.Offset)),
+        fault.Reason);
+}
+
+}  // namespace
+
 std::unique_ptr<Document> Document::Parse(std::string_view text, const std::string& name) {
+  checkText(text, name);
   auto document = std::make_unique<Document>();
   pugi::xml_parse_result result =
       document->doc_->load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
@@ -863,6 +877,7 @@ std::unique_ptr<Document> Document::Load(const std::filesystem::path& file,
   if (!buffer) throw ReadError(file.string(), "File cannot be read:", std::strerror(ENOMEM));
   if (!readWhole(in.Fd(), buffer.get(), size))
     throw ReadError(file.string(), "File cannot be read:", std::strerror(errno));
+  checkText({buffer.get(), size}, file.string());
   // A large file's indentation would stay in memory with its names and values: it goes
   // first, as the parser would skip it anyway, and the parser copies what is left into a
   // buffer of that size. Other files' text is taken over by the parser as it is. Either way

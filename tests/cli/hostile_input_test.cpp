@@ -139,7 +139,26 @@ TEST(HostileInput, ProgramFilesThatCannotBeReadArePassedOverWithTheirReason) {
        true},
       {"elements nested too deeply",
        [](const HostileProject& p) { testing::WriteFile(p.program3, nestedProgram(1001)); }, "",
-       "Prg_3.xml - XML structure invalid!", true},
+       "3 Prg_3.xml  Not converted: XML structure invalid, line 1001: Elements nested more than "
+       "1000 deep",
+       true},
+      {"invalid UTF-8",
+       [](const HostileProject& p) { testing::WriteFile(p.program3, "<Application>\ncaf\xE9\n"); },
+       "", "3 Prg_3.xml  Not converted: XML structure invalid, line 2: Invalid UTF-8", true},
+      {"a document type declaration",
+       [](const HostileProject& p) {
+         testing::WriteFile(p.program3,
+                            "<!DOCTYPE Application [<!ENTITY e \"x\">]>\n" + kCustomers);
+       },
+       "",
+       "3 Prg_3.xml  Not converted: XML structure invalid, line 1: Document type declaration: "
+       "files with one are not read",
+       true},
+      {"an entity reference that cannot be expanded",
+       [](const HostileProject& p) {
+         testing::WriteFile(p.program3, kCustomers + "\n<!-- &amp; --><X>&e;</X>");
+       },
+       "", "line 2: Entity reference that cannot be expanded: &e;", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
