@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace tavelin {
@@ -48,6 +49,15 @@ bool FileInUse(const std::filesystem::path& file) {
   bool inUse = recordLockHeld(fd) || wholeFileLockHeld(fd);
   ::close(fd);
   return inUse;
+}
+
+std::string WhyNotWritable(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return "";
+  const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return "";
 }
 
 bool LinkLeadsOutOf(const std::filesystem::path& file, const std::filesystem::path& folder) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace tavelin {
@@ -11,6 +12,10 @@ namespace tavelin {
 // reading and writing, or another process holds a lock on it (flock or fcntl). A missing
 // file is not in use.
 bool FileInUse(const std::filesystem::path& file);
+
+// Why the existing file cannot be opened for writing, in the system's words ("Permission
+// denied"); empty when it can, or when it does not exist.
+std::string WhyNotWritable(const std::filesystem::path& file);
 
 // Files larger than this are not read unless the user allows more: far above any real
 // program, far below what would exhaust memory.

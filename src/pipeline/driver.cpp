@@ -24,6 +24,7 @@ namespace tavelin {
 namespace {
 
 constexpr const char* kFileLocked = "File is locked.";
+constexpr const char* kFileNotWritable = "File cannot be written:";
 constexpr const char* kTargetMayBeLocked = "The target file may already be locked.";
 constexpr const char* kDiskFull = "Disk full!";
 constexpr const char* kErrorCreatingFile = "Error creating file!";
@@ -93,6 +94,11 @@ void reportSaveFailure(ConversionRun& run, const xml::SaveError& error,
 
 // A target that another process holds open is reported and left alone.
 bool targetIsFree(ConversionRun& run, const std::filesystem::path& target) {
+  if (const std::string reason = WhyNotWritable(target); !reason.empty()) {
+    run.ShowMessage(run.TranslateText(kFileNotWritable) + " " + reason + "\r\n\r\n" +
+                    target.string());
+    return false;
+  }
   if (!FileInUse(target)) return true;
   run.ShowMessage(run.TranslateText(kFileLocked) + "\r\n\r\n" + target.string());
   return false;
