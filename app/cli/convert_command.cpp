@@ -42,6 +42,7 @@ struct ConvertArguments {
   bool check = false;
   bool diff = false;
   bool quiet = false;
+  std::uintmax_t maxFileSize = kDefaultMaxFileBytes;
 };
 
 void defineOptions(CLI::App& app, ConvertArguments& a) {
@@ -82,6 +83,10 @@ void defineOptions(CLI::App& app, ConvertArguments& a) {
                "with --dry-run or --check: print a unified diff of every program file that "
                "would change");
   app.add_flag("--quiet", a.quiet, "print neither status rows, log nor progress");
+  app.add_option("--max-file-size", a.maxFileSize,
+                 "pass over program files larger than this (default 1GB), e.g. 200MB")
+      ->type_name("SIZE")
+      ->transform(CLI::AsSizeValue(false));
 }
 
 // Checks between options that CLI11 cannot express; an empty text when they fit.
@@ -217,6 +222,7 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   setDestination(a, run);
   if (std::string problem = setRange(a, run); !problem.empty()) return UsageError(app, problem);
   run.Options.DryRun = a.dryRun || a.check;
+  run.Options.MaxFileBytes = a.maxFileSize;
 
   RunCommandState state;
   RunServices services;

@@ -4,7 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
 
 namespace tavelin {
 
@@ -47,7 +51,31 @@ bool FileInUse(const std::filesystem::path& file) {
   return inUse;
 }
 
+std::string WhyNotWritable(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) return "";
+  const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  return "";
+}
+
+bool LinkLeadsOutOf(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_symlink(fs::symlink_status(file, error))) return false;
+  const fs::path target = fs::weakly_canonical(fs::absolute(file, error), error);
+  if (error) return true;
+  const fs::path root = fs::weakly_canonical(fs::absolute(folder, error), error);
+  if (error) return true;
+  const auto rootEnd = std::mismatch(root.begin(), root.end(), target.begin(), target.end()).first;
+  // A trailing separator shows as one last empty component.
+  return !(rootEnd == root.end() || (rootEnd->empty() && std::next(rootEnd) == root.end()));
+}
+
 bool IsPlainProgramId(std::string_view id) {
+  constexpr std::size_t kProgramFileNameExtra = std::string_view("Prg_.xml").size();
+  if (id.size() + kProgramFileNameExtra > NAME_MAX) return false;
   if (id.empty() || id == "." || id == "..") return false;
   for (char c : id) {
     if (c == '/' || c == '\\' || c == '\0') return false;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/file_probe.h"
@@ -23,6 +24,7 @@ namespace tavelin {
 namespace {
 
 constexpr const char* kFileLocked = "File is locked.";
+constexpr const char* kFileNotWritable = "File cannot be written:";
 constexpr const char* kTargetMayBeLocked = "The target file may already be locked.";
 constexpr const char* kDiskFull = "Disk full!";
 constexpr const char* kErrorCreatingFile = "Error creating file!";
@@ -92,6 +94,11 @@ void reportSaveFailure(ConversionRun& run, const xml::SaveError& error,
 
 // A target that another process holds open is reported and left alone.
 bool targetIsFree(ConversionRun& run, const std::filesystem::path& target) {
+  if (const std::string reason = WhyNotWritable(target); !reason.empty()) {
+    run.ShowMessage(run.TranslateText(kFileNotWritable) + " " + reason + "\r\n\r\n" +
+                    target.string());
+    return false;
+  }
   if (!FileInUse(target)) return true;
   run.ShowMessage(run.TranslateText(kFileLocked) + "\r\n\r\n" + target.string());
   return false;
@@ -145,7 +152,7 @@ struct ProgramFiles {
                  const std::filesystem::path& current) {
     if (next.empty() || maybeSameFile(next, current) || !smallEnoughToOverlap(run, next)) return;
     if (Save.Pending() && maybeSameFile(next, Save.Target())) return;
-    Prefetch.Start(next);
+    Prefetch.Start(next, run.Options.MaxFileBytes);
   }
 
   // A file that the save under way may still change is read after it. False when that save
@@ -155,10 +162,12 @@ struct ProgramFiles {
     return PreviousSaveSucceeded(run);
   }
 
-  // The program file; throws xml::ParseError when it does not parse.
-  std::unique_ptr<xml::Document> Load(const std::filesystem::path& file) {
+  // The program file; throws xml::ParseError when it does not parse, xml::ReadError when it
+  // may not or cannot be read.
+  std::unique_ptr<xml::Document> Load(const ConversionRun& run, const std::filesystem::path& file) {
+    if (std::optional<xml::ReadError> refused = RefusedProjectFile(run, file)) throw *refused;
     if (Prefetch.Holds(file)) return Prefetch.Take();
-    return xml::Document::Load(file);
+    return xml::Document::Load(file, run.Options.MaxFileBytes);
   }
 
   // Starts saving `doc`, the program read from `source`; a large one is saved before this
@@ -224,9 +233,22 @@ bool looksLikeMainProgram(const std::filesystem::path& file) {
   return text.find("MainProgram=\"Y\"") != std::string::npos;
 }
 
-// A program file that does not parse is never overwritten: it keeps the program number it
-// would have had, gets a status row saying why it was not converted, and a destination
-// project gets it unchanged.
+// A destination gets a program file passed over unchanged only when it is a regular file of
+// the project: never a FIFO or a device, nor a file a link leads to outside the project.
+bool safeToCopyUnchanged(const ConversionRun& run, const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(file, error) && !RefusedProjectFile(run, file);
+}
+
+std::string notConvertedStatus(const xml::ParseError& error) {
+  if (dynamic_cast<const xml::ReadError*>(&error)) return "Not converted: " + error.Reason();
+  return "Not converted: XML structure invalid, line " + std::to_string(error.Line()) + ": " +
+         error.Reason();
+}
+
+// A program file that does not parse or cannot be read is never overwritten: it keeps the
+// program number it would have had, gets a status row saying why it was not converted, and a
+// destination project gets it unchanged when that is safe.
 void keepUnreadableProgram(ConversionRun& run, const std::string& id, const xml::ParseError& error,
                            bool inRange, bool mainProgram) {
   const int programNumber = run.Repo.Reading.ProgramNo++;
@@ -235,19 +257,29 @@ void keepUnreadableProgram(ConversionRun& run, const std::string& id, const xml:
   TLogData_ViewBy& row = run.ProgramStatusList.emplace_back();
   row.ProgramNumber = programNumber;
   row.ProgramName = programFile({}, id).string();
-  row.StatusText = "Not converted: XML structure invalid, line " + std::to_string(error.Line()) +
-                   ": " + error.Reason();
+  row.StatusText = notConvertedStatus(error);
   if (run.Observer)
     run.Observer->ProgramFinished(row.ProgramNumber, row.ProgramName, row.StatusText, false);
   if (!destination || run.Options.DryRun) return;
   const std::filesystem::path target = programFile(run.DestinationSourceFolder, id);
-  if (!targetIsFree(run, target)) return;
+  if (!safeToCopyUnchanged(run, programFile(run.SourceFolder, id)) || !targetIsFree(run, target))
+    return;
   std::error_code copyError;
   std::filesystem::copy_file(programFile(run.SourceFolder, id), target,
                              std::filesystem::copy_options::overwrite_existing, copyError);
   if (copyError)
     run.ShowMessage(run.TranslateText(kErrorCreatingFile) + "\r\n" + target.string() + "\r\n" +
                     copyError.message());
+}
+
+// The file a program converted in place is saved over. A link within the project is written
+// through, so that it stays a link (one leading out of the project was never read); a save
+// over the link itself would put a file in its place.
+std::filesystem::path writtenInPlace(const std::filesystem::path& file) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) return file;
+  const std::filesystem::path target = std::filesystem::canonical(file, error);
+  return error ? file : target;
 }
 
 // Reads, checks, converts and saves one program file. The document lives only here until
@@ -260,11 +292,17 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
   if (!files.ReadyToRead(run, path)) return ProgramOutcome::EndRun;
   std::unique_ptr<xml::Document> doc;
   try {
-    doc = files.Load(path);
+    doc = files.Load(run, path);
   } catch (const xml::ParseError& error) {
     if (!files.PreviousSaveSucceeded(run)) return ProgramOutcome::EndRun;
-    ReportInvalidProgramFile(run, path);
-    const bool mainProgram = looksLikeMainProgram(path);
+    // A file that was not read is never opened again: it may be a FIFO or lead out of the
+    // project.
+    const auto* unread = dynamic_cast<const xml::ReadError*>(&error);
+    if (unread)
+      ReportUnreadableFile(run, *unread);
+    else
+      ReportInvalidProgramFile(run, path);
+    const bool mainProgram = !unread && looksLikeMainProgram(path);
     keepUnreadableProgram(run, id, error, inRange, mainProgram);
     // The main program holds the global Zoom event that the other programs' handlers use.
     if (mainProgram) {
@@ -313,7 +351,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     addProgramStatus(run, currentProgramNumber(run), run.ProgramChanged);
     std::filesystem::path target = run.Options.ConvertToDestinationFolder
                                        ? programFile(run.DestinationSourceFolder, id)
-                                       : path;
+                                       : writtenInPlace(path);
     files.StartSave(run, std::move(doc), path, target);
   }
   // Sorted once the save has taken the document: a large program is saved and freed on the
@@ -382,7 +420,7 @@ void ConvertExportFile(ConversionRun& run, const std::filesystem::path& exportFi
   if (!std::filesystem::exists(exportFile)) return;
   std::unique_ptr<xml::Document> doc;
   try {
-    doc = xml::Document::Load(exportFile);
+    doc = xml::Document::Load(exportFile, run.Options.MaxFileBytes);
   } catch (const xml::ParseError&) {
     run.ShowMessage(run.TranslateText(kProjectFileInvalid));
     run.RunAborted = true;

@@ -17,10 +17,11 @@ void ProgramPrefetch::drop() {
   }
 }
 
-void ProgramPrefetch::Start(const std::filesystem::path& file) {
+void ProgramPrefetch::Start(const std::filesystem::path& file, std::uintmax_t maxBytes) {
   drop();
   file_ = file;
-  loaded_ = std::async(std::launch::async, [file] { return xml::Document::Load(file); });
+  loaded_ = std::async(std::launch::async,
+                       [file, maxBytes] { return xml::Document::Load(file, maxBytes); });
 }
 
 bool ProgramPrefetch::Holds(const std::filesystem::path& file) const {

@@ -20,8 +20,9 @@ class ProgramPrefetch {
   ProgramPrefetch& operator=(const ProgramPrefetch&) = delete;
   ~ProgramPrefetch();
 
-  // Starts reading `file`; a read already under way is finished and dropped first.
-  void Start(const std::filesystem::path& file);
+  // Starts reading `file`, if it has at most `maxBytes`; a read already under way is finished
+  // and dropped first.
+  void Start(const std::filesystem::path& file, std::uintmax_t maxBytes);
   // Whether the read under way is that of `file`.
   bool Holds(const std::filesystem::path& file) const;
   // Waits for the read under way and hands its document over; throws what the read threw

@@ -20,7 +20,11 @@ void showInvalid(ConversionRun& run, const std::filesystem::path& path) {
 
 std::unique_ptr<xml::Document> loadOrReport(ConversionRun& run, const std::filesystem::path& path) {
   try {
-    return xml::Document::Load(path);
+    if (std::optional<xml::ReadError> refused = RefusedProjectFile(run, path)) throw *refused;
+    return xml::Document::Load(path, run.Options.MaxFileBytes);
+  } catch (const xml::ReadError& error) {
+    ReportUnreadableFile(run, error);
+    return nullptr;
   } catch (const xml::ParseError&) {
     showInvalid(run, path);
     return nullptr;
@@ -61,6 +65,21 @@ std::unique_ptr<xml::Document> LoadOutline(ConversionRun& run) {
 std::unique_ptr<xml::Document> LoadProgramDocument(ConversionRun& run,
                                                    const std::filesystem::path& path) {
   return loadOrReport(run, path);
+}
+
+std::optional<xml::ReadError> RefusedProjectFile(const ConversionRun& run,
+                                                 const std::filesystem::path& path) {
+  if (!LinkLeadsOutOf(path, run.SourceFolder)) return std::nullopt;
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+  return xml::ReadError(path.string(),
+                        "File is a link leading out of the project:", target.string());
+}
+
+void ReportUnreadableFile(ConversionRun& run, const xml::ReadError& error) {
+  // The path and the system's words are shown as they are.
+  run.ShowMessage("Error: " + error.File() + " - " + run.TranslateText(error.Message()) + " " +
+                  error.Detail());
 }
 
 void ReportInvalidProgramFile(ConversionRun& run, const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "conversion/run.h"
 #include "xml/document.h"
@@ -13,7 +14,13 @@ namespace tavelin {
 bool LoadProjectWideTables(ConversionRun& run);
 // Progs.xml, or nothing (the message is shown) when it is missing or does not parse.
 std::unique_ptr<xml::Document> LoadOutline(ConversionRun& run);
-// A program file, or nothing after showing " - XML structure invalid!".
+// Why a file of the project may not be read although it is there: it is a link leading out
+// of the source folder. Nothing when it may be read.
+std::optional<xml::ReadError> RefusedProjectFile(const ConversionRun& run,
+                                                 const std::filesystem::path& path);
+// Shows why a file of the project was not read, with the system's reason where there is one.
+void ReportUnreadableFile(ConversionRun& run, const xml::ReadError& error);
+// A program file, or nothing after showing " - XML structure invalid!" or why it was not read.
 std::unique_ptr<xml::Document> LoadProgramDocument(ConversionRun& run,
                                                    const std::filesystem::path& path);
 // Shows that a program file does not parse.

@@ -1,6 +1,9 @@
 #include "project/folders.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -33,6 +36,52 @@ bool startsWith(const std::vector<fs::path>& whole, const std::vector<fs::path>&
   return prefix.size() <= whole.size() && std::equal(prefix.begin(), prefix.end(), whole.begin());
 }
 
+// What makes a folder itself, whatever path reaches it: a second path through a bind mount or
+// a network share names the same device and inode.
+struct FolderIdentity {
+  dev_t Device;
+  ino_t Inode;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+std::optional<FolderIdentity> identityOf(const fs::path& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  return FolderIdentity{status.st_dev, status.st_ino};
+}
+
+// True when `folder` or one of the folders it lies in is `other`.
+bool isOrLiesIn(const fs::path& folder, const FolderIdentity& other) {
+  for (fs::path at = resolved(folder);; at = at.parent_path()) {
+    if (identityOf(at) == other) return true;
+    if (at == at.parent_path()) return false;
+  }
+}
+
+// True when one of the folders below `folder` is `other`, links not followed (as a deletion
+// does not follow them).
+bool holdsBelow(const fs::path& folder, const FolderIdentity& other) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator
+           it(folder, fs::directory_options::skip_permission_denied, error),
+       end;
+       !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    if (it->is_directory(ignored) && !it->is_symlink(ignored) && identityOf(it->path()) == other)
+      return true;
+  }
+  return false;
+}
+
+// `a` is `b`, lies inside it or holds it, reached by whatever paths.
+bool sameOrNestedByIdentity(const fs::path& a, const fs::path& b) {
+  const std::optional<FolderIdentity> first = identityOf(a);
+  const std::optional<FolderIdentity> second = identityOf(b);
+  if (second && isOrLiesIn(a, *second)) return true;
+  if (first && isOrLiesIn(b, *first)) return true;
+  return (second && holdsBelow(a, *second)) || (first && holdsBelow(b, *first));
+}
+
 }  // namespace
 
 bool DeleteFolderContents(const fs::path& folder, bool recursive) {
@@ -57,7 +106,7 @@ bool DeleteFolderContents(const fs::path& folder, bool recursive) {
 bool FoldersOverlap(const fs::path& a, const fs::path& b) {
   std::vector<fs::path> first = components(resolved(a));
   std::vector<fs::path> second = components(resolved(b));
-  return startsWith(first, second) || startsWith(second, first);
+  return startsWith(first, second) || startsWith(second, first) || sameOrNestedByIdentity(a, b);
 }
 
 bool IsInsideFolder(const fs::path& path, const fs::path& folder) {

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "project/destination_project.h"
 #include "project/folders.h"
+#include "project/project_lock.h"
 
 namespace tavelin {
 
@@ -31,6 +32,8 @@ constexpr const char* kDeleteFailed =
 constexpr const char* kCreateFailed = "Location folder can not be created.";
 constexpr const char* kFreeSpaceLow = "Destination disk free space is too low.";
 constexpr const char* kWarningCaption = "Warning";
+constexpr const char* kProjectInUse = "The project is being converted by another run.";
+constexpr const char* kDestinationInUse = "Location is being written by another run.";
 
 constexpr std::size_t kMaxProjectNameLength = 30;
 constexpr std::chrono::milliseconds kDeletePause(10);
@@ -84,6 +87,33 @@ bool overlapsSource(const fs::path& destination, const fs::path& importFile, Imp
   return false;
 }
 
+// The folder whose files a run in place rewrites: the project's source folder, or the
+// folder of an export file. Empty when the descriptor cannot be read.
+fs::path rewrittenFolder(const fs::path& importFile, ImportKind kind) {
+  if (kind == ImportKind::ExportFile) return importFile.parent_path();
+  try {
+    return ReadProjectDescriptor(importFile).SourceFolder;
+  } catch (const std::exception&) {
+    return {};  // reported when the run opens it
+  }
+}
+
+// Takes the lock on the file to convert: exclusive when the run rewrites the project, shared
+// when it only reads it; while it holds the exclusive lock, no other run's save can be under
+// way, and what a killed run left behind goes.
+bool lockImportFile(const ConversionRun& run, ProjectLocks& locks, const fs::path& importFile,
+                    ImportKind kind) {
+  const bool rewrites = !run.Options.ConvertToDestinationFolder && !run.Options.DryRun;
+  if (!locks.Lock(importFile,
+                  rewrites ? ProjectLocks::Kind::Exclusive : ProjectLocks::Kind::Shared))
+    return false;
+  if (rewrites) {
+    const fs::path folder = rewrittenFolder(importFile, kind);
+    if (!folder.empty()) RemoveStaleTemporaryFiles(folder);
+  }
+  return true;
+}
+
 // Empties and removes the folder, twice over with short pauses as a locked file may need;
 // a destination that is itself a link loses only the link.
 bool removeDestinationFolder(const fs::path& folder) {
@@ -106,7 +136,8 @@ bool removeDestinationFolder(const fs::path& folder) {
 // The destination checks and preparation; nothing is returned when the run may go on.
 std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, RunCommandState& state,
                                                   const fs::path& importFile,
-                                                  const RunServices& services) {
+                                                  const RunServices& services,
+                                                  ProjectLocks& locks) {
   const std::string name = DestinationProjectNameOf(run.Options);
   if (name.empty()) return stop(run, state, kProjectNameMissing);
   if (CountCodePoints(name) > kMaxProjectNameLength)
@@ -122,6 +153,9 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, RunCommand
   const bool dryRun = run.Options.DryRun;
   std::error_code error;
   if (fs::is_directory(folder, error)) {
+    // Another run writing there would lose its files under it.
+    if (!dryRun && !locks.Lock(folder, ProjectLocks::Kind::Exclusive))
+      return stop(run, state, kDestinationInUse, folder.string());
     Answer answer = run.Observer ? run.Observer->AskYesNo(run.TranslateText(kConfirmationCaption),
                                                           run.TranslateText(kOverwriteQuestion))
                                  : Answer::No;
@@ -137,6 +171,8 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, RunCommand
     if (!error && !fs::is_directory(folder, error))
       error = std::make_error_code(std::errc::not_a_directory);
     if (error) return stop(run, state, kCreateFailed, folder.string(), error.message());
+    if (!locks.Lock(folder, ProjectLocks::Kind::Exclusive))
+      return stop(run, state, kDestinationInUse, folder.string());
   }
   if (!HasEnoughFreeSpace(importFile, folder, services.FreeMegabytes)) {
     Answer answer = run.Observer ? run.Observer->AskAbortIgnore(run.TranslateText(kWarningCaption),
@@ -184,9 +220,12 @@ RunResult RunConversion(ConversionRun& run, RunCommandState& state, const RunSer
     return stop(run, state, kIncorrectFilename, importFile.string(),
                 notConvertibleReason(importFile));
 
+  ProjectLocks locks;
+  if (!lockImportFile(run, locks, importFile, kind))
+    return stop(run, state, kProjectInUse, importFile.string());
   if (run.Options.ConvertToDestinationFolder) {
     if (std::optional<RunResult> stopped =
-            prepareDestinationFolder(run, state, importFile, services))
+            prepareDestinationFolder(run, state, importFile, services, locks))
       return *stopped;
   }
 

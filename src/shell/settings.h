@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/file_probe.h"
+
 namespace tavelin {
 
 enum CombineInto { kCombineForward = 0, kCombineBackward = 1, kCombineBoth = 2 };
@@ -47,6 +49,8 @@ struct RunOptions {
   // other programs are converted; larger ones on the spot, so that a large program's tree is
   // never held beside another large one.
   std::uintmax_t OverlapFileBytes = std::uintmax_t{16} << 20;
+  // Program files larger than this are passed over, named with their size.
+  std::uintmax_t MaxFileBytes = kDefaultMaxFileBytes;
 };
 
 }  // namespace tavelin

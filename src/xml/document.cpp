@@ -20,6 +20,7 @@
 #include "base/text.h"
 #include "xml/indentation.h"
 #include "xml/terminated_text.h"
+#include "xml/text_checks.h"
 
 namespace tavelin::xml {
 
@@ -700,9 +701,60 @@ void checkHasRoot(const pugi::xml_document& doc, const std::string& name) {
   if (!doc.document_element()) throw ParseError(name, 1, "No document element");
 }
 
+// The first element nested deeper than the limit, in document order, or null. The walk keeps
+// no stack of its own, so a document of any depth is checked in constant space.
+pugi::xml_node firstTooDeepElement(const pugi::xml_document& doc) {
+  pugi::xml_node n = doc.first_child();
+  int depth = 0;  // of `n`; the document element's is 0
+  while (n) {
+    if (n.type() == pugi::node_element) {
+      if (depth >= kMaxNestingDepth) return n;
+      if (n.first_child()) {
+        n = n.first_child();
+        ++depth;
+        continue;
+      }
+    }
+    while (n && !n.next_sibling()) {
+      n = n.parent();
+      --depth;
+      if (n == doc) return {};
+    }
+    if (n) n = n.next_sibling();
+  }
+  return {};
+}
+
+std::string tooDeepReason() {
+  return "Elements nested more than " + std::to_string(kMaxNestingDepth) + " deep";
+}
+
+// Refuses a parsed document whose elements nest too deeply; `text` is the text it was parsed
+// from, unchanged, for the line of the first element too deep.
+void checkNestingDepth(const pugi::xml_document& doc, std::string_view text,
+                       const std::string& name) {
+  const pugi::xml_node tooDeep = firstTooDeepElement(doc);
+  if (!tooDeep) return;
+  throw ParseError(name, lineOfOffset(text.data(), text.size(), tooDeep.offset_debug()),
+                   tooDeepReason());
+}
+
+}  // namespace
+
+namespace {
+
+// Refuses a text that the parser would alter without a word: see FindTextFault.
+void checkText(std::string_view text, const std::string& name) {
+  if (const TextFault fault = FindTextFault(text))
+    throw ParseError(
+        name, lineOfOffset(text.data(), text.size(), static_cast<std::ptrdiff_t>(fault.Offset)),
+        fault.Reason);
+}
+
 }  // namespace
 
 std::unique_ptr<Document> Document::Parse(std::string_view text, const std::string& name) {
+  checkText(text, name);
   auto document = std::make_unique<Document>();
   pugi::xml_parse_result result =
       document->doc_->load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
@@ -710,6 +762,7 @@ std::unique_ptr<Document> Document::Parse(std::string_view text, const std::stri
     throw ParseError(name, lineOfOffset(text.data(), text.size(), result.offset),
                      result.description());
   checkHasRoot(*document->doc_, name);
+  checkNestingDepth(*document->doc_, text, name);
   document->sourceSize_ = text.size();
   document->annotations_->expectSourceOfSize(text.size());
   return document;
@@ -733,6 +786,19 @@ ParseError parseErrorOfFile(const std::filesystem::path& file) {
                     result.description());
 }
 
+// The error of a file whose elements nest too deeply. The loaded document's offsets may not be
+// the file's (indentation removed, text changed in place), so the file is parsed again as it is.
+ParseError tooDeepErrorOfFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  pugi::xml_document doc;
+  doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_auto);
+  const pugi::xml_node tooDeep = firstTooDeepElement(doc);
+  return ParseError(file.string(),
+                    lineOfOffset(text.data(), text.size(), tooDeep ? tooDeep.offset_debug() : -1),
+                    tooDeepReason());
+}
+
 // A file's text in a buffer of the parser's allocation functions, so that the parser can take
 // it over.
 struct ParserBufferDeleter {
@@ -742,18 +808,76 @@ using ParserBuffer = std::unique_ptr<char, ParserBufferDeleter>;
 
 }  // namespace
 
-std::unique_ptr<Document> Document::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ParseError(file.string(), 0, "File cannot be opened");
-  in.seekg(0, std::ios::end);
-  std::streamoff streamSize = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (streamSize < 0) throw ParseError(file.string(), 0, "File cannot be read");
-  const auto size = static_cast<std::size_t>(streamSize);
+namespace {
+
+// What a file that is not a regular one is, in words of its own.
+const char* kindOfSpecialFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// An open file, closed when it goes.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Reads `size` bytes of the open file into `buffer`; false with errno set when it cannot.
+bool readWhole(int fd, char* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(fd, buffer + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) {
+      errno = EIO;  // the file shrank while it was read
+      return false;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+ReadError::ReadError(std::string file, std::string message, std::string detail)
+    : ParseError(std::move(file), 0, message + " " + detail),
+      message_(std::move(message)),
+      detail_(std::move(detail)) {}
+
+std::unique_ptr<Document> Document::Load(const std::filesystem::path& file,
+                                         std::uintmax_t maxBytes) {
+  // Opened without waiting, so that a FIFO or a device never holds the run up; only what
+  // the status shows to be a regular file is read.
+  const OpenFile in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (in.Fd() < 0) throw ReadError(file.string(), "File cannot be read:", std::strerror(errno));
+  struct stat status {};
+  if (::fstat(in.Fd(), &status) != 0)
+    throw ReadError(file.string(), "File cannot be read:", std::strerror(errno));
+  if (!S_ISREG(status.st_mode))
+    throw ReadError(file.string(),
+                    "File is not a regular file:", kindOfSpecialFile(status.st_mode));
+  const auto size = static_cast<std::size_t>(status.st_size);
+  if (static_cast<std::uintmax_t>(status.st_size) > maxBytes)
+    throw ReadError(file.string(), "File is larger than the limit:",
+                    std::to_string(size) + " bytes, limit " + std::to_string(maxBytes) + " bytes");
   ParserBuffer buffer(static_cast<char*>(pugi::get_memory_allocation_function()(size + 1)));
-  if (!buffer) throw ParseError(file.string(), 0, "Out of memory");
-  if (!in.read(buffer.get(), streamSize)) throw ParseError(file.string(), 0, "File cannot be read");
-  in.close();
+  if (!buffer) throw ReadError(file.string(), "File cannot be read:", std::strerror(ENOMEM));
+  if (!readWhole(in.Fd(), buffer.get(), size))
+    throw ReadError(file.string(), "File cannot be read:", std::strerror(errno));
+  checkText({buffer.get(), size}, file.string());
   // A large file's indentation would stay in memory with its names and values: it goes
   // first, as the parser would skip it anyway, and the parser copies what is left into a
   // buffer of that size. Other files' text is taken over by the parser as it is. Either way
@@ -769,6 +893,7 @@ std::unique_ptr<Document> Document::Load(const std::filesystem::path& file) {
                               buffer.release(), size, kParseOptions, pugi::encoding_auto);
   if (!result) throw parseErrorOfFile(file);
   checkHasRoot(*document->doc_, file.string());
+  if (firstTooDeepElement(*document->doc_)) throw tooDeepErrorOfFile(file);
   document->sourceSize_ = size;
   document->annotations_->expectSourceOfSize(document->sourceSize_);
   return document;

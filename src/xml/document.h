@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_probe.h"
+
 namespace pugi {
 class xml_document;
 struct xml_node_struct;
@@ -33,6 +35,21 @@ class ParseError : public std::runtime_error {
   std::string file_;
   int line_;
   std::string reason_;
+};
+
+// A file that could not be read at all: it is not a regular file, it is over the size limit,
+// or the system refused to open it. `Line` is 0; `Message` is the untranslated text of what
+// went wrong and `Detail` what goes after it (the system's words, the kind of file, the size);
+// `Reason` is both.
+class ReadError : public ParseError {
+ public:
+  ReadError(std::string file, std::string message, std::string detail);
+  const std::string& Message() const { return message_; }
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string message_;
+  std::string detail_;
 };
 
 // A file that could not be written; `Code` is the system's error number.
@@ -142,6 +159,11 @@ enum class Layout {
   Compact,   // no line breaks and no indentation between elements
 };
 
+// Elements nested deeper than this are refused when a document is read: far deeper than any
+// real file, and far below the nesting at which two spaces of indentation per level make the
+// written file grow out of all proportion to the text read.
+inline constexpr int kMaxNestingDepth = 1000;
+
 // A loaded XML document that owns its elements and their in-memory integers.
 class Document {
  public:
@@ -150,8 +172,11 @@ class Document {
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
-  // Throws ParseError naming the file, the line and the reason.
-  static std::unique_ptr<Document> Load(const std::filesystem::path& file);
+  // Throws ParseError naming the file, the line and the reason; an element nested
+  // kMaxNestingDepth elements below the document element is such an error. Only a regular
+  // file of at most `maxBytes` is read, else ReadError; a FIFO or a device is never waited on.
+  static std::unique_ptr<Document> Load(const std::filesystem::path& file,
+                                        std::uintmax_t maxBytes = kDefaultMaxFileBytes);
   static std::unique_ptr<Document> Parse(std::string_view text, const std::string& name = "text");
 
   // The document element; nothing for an empty document.

@@ -254,6 +254,35 @@ TEST(Driver, LockedTargetIsReportedAndLeftAloneWhileTheRunGoesOn) {
   EXPECT_NE(ReadFile(f.Source("2")), onlineProgramXml("Free"));
 }
 
+// A program file the system will not let the run read or write is reported with the system's
+// reason, left as it is, and the run goes on.
+TEST(Driver, FilesTheSystemRefusesAreReportedWithItsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  struct Case {
+    std::filesystem::perms permissions;
+    std::string message;  // before the file's path
+    std::string status;   // of program 1
+  } cases[] = {
+      {std::filesystem::perms::owner_read, "File cannot be written: Permission denied\r\n\r\n",
+       "1 Locked Converted"},
+      {std::filesystem::perms::none,
+       "Error: ", "1 Prg_1.xml Not converted: File cannot be read: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    Fixture f({{"1", onlineProgramXml("Locked")}, {"2", onlineProgramXml("Free")}});
+    std::filesystem::permissions(f.Source("1"), c.permissions);
+    ConvertProject(f.run);
+    std::filesystem::permissions(f.Source("1"), std::filesystem::perms::owner_all);
+    EXPECT_FALSE(f.run.RunAborted);
+    ASSERT_EQ(f.ui.Messages.size(), 1u);
+    EXPECT_EQ(f.ui.Messages[0].rfind(c.message + f.Source("1").string(), 0), 0u)
+        << f.ui.Messages[0];
+    EXPECT_EQ(f.StatusRows().at(0), c.status);
+    EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("Locked"));
+    EXPECT_NE(ReadFile(f.Source("2")), onlineProgramXml("Free"));
+  }
+}
+
 TEST(Driver, UnwritableTargetFolderAbortsTheRunAndKeepsTheSource) {
   Fixture f({{"1", onlineProgramXml("First")}, {"2", onlineProgramXml("Second")}});
   f.IntoDestination();

@@ -1,6 +1,9 @@
 #include "project/run_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "project/sample_project.h"
 #include "support/recording_run_observer.h"
@@ -368,4 +371,86 @@ TEST(RunCommand, DestinationThatIsALinkLosesOnlyTheLink) {
   EXPECT_EQ(ReadText(target / "precious.txt"), "keep");
   EXPECT_FALSE(fs::is_symlink(f.destination));
   EXPECT_TRUE(fs::exists(f.destination / "acme_Converted.ovp"));
+}
+
+namespace {
+
+// A lock another run holds on a file or folder, until it goes.
+class HeldLock {
+ public:
+  HeldLock(const fs::path& path, int operation) : fd_(::open(path.c_str(), O_RDONLY)) {
+    EXPECT_GE(fd_, 0) << path;
+    EXPECT_EQ(::flock(fd_, operation | LOCK_NB), 0) << path;
+  }
+  ~HeldLock() { ::close(fd_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+// A run that would write what another run writes, or rewrite what another run reads, is refused
+// before anything is deleted; runs that only read the same project go side by side.
+TEST(RunCommand, ARunIsRefusedWhileAnotherHoldsWhatItWouldWrite) {
+  struct Case {
+    const char* what;
+    bool inPlace;
+    bool lockDestination;  // else the descriptor
+    int heldLock;
+    bool refused;
+    const char* message;
+  } cases[] = {
+      {"in place, another run reading", true, false, LOCK_SH, true,
+       "The project is being converted by another run."},
+      {"in place, another run rewriting", true, false, LOCK_EX, true,
+       "The project is being converted by another run."},
+      {"into a destination, another run reading", false, false, LOCK_SH, false, ""},
+      {"into a destination, another run rewriting", false, false, LOCK_EX, true,
+       "The project is being converted by another run."},
+      {"into a destination another run writes", false, true, LOCK_EX, true,
+       "Location is being written by another run."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunFixture f;
+    f.run.Options.ConvertToDestinationFolder = !c.inPlace;
+    WriteText(f.destination / "theirs.txt", "theirs");
+    f.ui.Answers = {Answer::Yes};
+    {
+      HeldLock other(c.lockDestination ? f.destination : f.descriptor, c.heldLock);
+      EXPECT_EQ(f.runCommand(), c.refused ? RunResult::Stopped : RunResult::Completed);
+    }
+    EXPECT_EQ(f.conversions(), c.refused ? 0 : 1);
+    if (c.refused) {
+      EXPECT_EQ(f.ui.Messages, std::vector<std::string>{c.message});
+      EXPECT_EQ(f.state.LastStop.Message, c.message);
+      EXPECT_EQ(ReadText(f.destination / "theirs.txt"), "theirs");
+    }
+  }
+}
+
+// A run in place removes the temporary files that a killed save left in the source folder,
+// and nothing else; a run that only reads the project leaves them.
+TEST(RunCommand, RunInPlaceRemovesTemporaryFilesOfKilledSaves) {
+  const char* stale[] = {".Prg_10.xml.tmp-a1B2c3", ".Models.xml.tmp-XXXXXX"};
+  const char* kept[] = {"Prg_10.xml.tmp-a1B2c3",
+                        ".Prg_10.xml.tmp-a1B2c",
+                        ".Prg_10.xml.tmp-a1B2c3d",
+                        ".Prg_10.xml.tmp-a1B2-3",
+                        ".notes",
+                        "Prg_10.xml"};
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "into a destination");
+    RunFixture f;
+    const fs::path source = f.folder.Path() / "acme" / "Source";
+    for (const char* name : stale) WriteText(source / name, "<App");
+    for (const char* name : kept) WriteText(source / name, "<Application/>");
+    f.run.Options.ConvertToDestinationFolder = !inPlace;
+    EXPECT_EQ(f.runCommand(), RunResult::Completed);
+    for (const char* name : stale) EXPECT_EQ(fs::exists(source / name), !inPlace) << name;
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(source / name)) << name;
+  }
 }

@@ -215,4 +215,26 @@ TEST_F(XmlLoadedDocument, LargeFilesWriteAsReadAndNameTheLinesOfTheirErrors) {
   }
 }
 
+// A file nesting too deeply is refused naming its line in the file as it is, also when the
+// file is large enough to be read without its indentation.
+TEST_F(XmlLoadedDocument, NestingTooDeepNamesTheLineOfTheFile) {
+  std::string deep;
+  for (int i = 0; i < tavelin::xml::kMaxNestingDepth; ++i) deep += "<T>\r\n";
+  for (int i = 0; i < tavelin::xml::kMaxNestingDepth; ++i) deep += "</T>";
+  const std::string filler = "  <LogicLine val=\"10\">\r\n  </LogicLine>\r\n";
+  for (const std::size_t fillerBytes : {std::size_t{0}, std::size_t{16} << 20}) {
+    std::string text = "<Application>\r\n";
+    int lines = 1;
+    while (text.size() < fillerBytes) text += filler, lines += 2;
+    try {
+      load(text + deep + "</Application>\r\n");
+      FAIL() << "read";
+    } catch (const tavelin::xml::ParseError& e) {
+      EXPECT_EQ(e.Line(), lines + tavelin::xml::kMaxNestingDepth);
+      EXPECT_NE(e.File().find("Prg.xml"), std::string::npos);
+      EXPECT_EQ(e.Reason(), "Elements nested more than 1000 deep");
+    }
+  }
+}
+
 }  // namespace

@@ -211,13 +211,50 @@ TEST(XmlDocument, DepthCountsFromDocumentElement) {
   EXPECT_EQ(doc->Root().Path("b/c/d").Depth(), 3);
 }
 
+// Reading refuses such depths, but the conversion may build them.
 TEST(XmlDocument, DeepDocumentsWriteWithoutRecursion) {
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "<T>";
   for (int i = 0; i < 20000; ++i) text += "</T>";
-  auto doc = Document::Parse(text);
+  auto doc = Document::Parse("<T/>");
+  Node n = doc->Root();
+  for (int i = 1; i < 20000; ++i) n = n.AppendChild("T");
   std::string out = doc->ToString(Layout::Compact);
   EXPECT_NE(out.find(text.substr(0, 300)), std::string::npos);
+}
+
+// Elements nested as deep as the limit allows are read; one level more is refused, naming the
+// line of the first element too deep, wherever it stands among its siblings.
+TEST(XmlDocument, NestingBeyondTheLimitIsRefusedWithItsLine) {
+  auto nested = [](int levels, const std::string& innermost) {
+    std::string text = "<A>\n<Sibling><x/></Sibling>\n";
+    for (int i = 1; i < levels; ++i) text += "<T>";
+    text += "\n" + innermost;
+    for (int i = 1; i < levels; ++i) text += "</T>";
+    return text + "<After/></A>";
+  };
+  const int limit = tavelin::xml::kMaxNestingDepth;
+  struct Case {
+    int levels;
+    std::string innermost;
+    int errorLine;  // 0: read
+  } cases[] = {
+      {limit, "", 0},        {limit - 1, "<Leaf/>", 0},
+      {limit, "<Leaf/>", 4}, {limit, "<!-- c --><Leaf>text</Leaf>", 4},
+      {limit + 500, "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels) + c.innermost);
+    try {
+      auto doc = Document::Parse(nested(c.levels, c.innermost), "Prg_1.xml");
+      EXPECT_EQ(c.errorLine, 0);
+      EXPECT_TRUE(doc->Root().Path("After"));
+    } catch (const tavelin::xml::ParseError& e) {
+      EXPECT_EQ(e.Line(), c.errorLine);
+      EXPECT_EQ(e.File(), "Prg_1.xml");
+      EXPECT_EQ(e.Reason(), "Elements nested more than 1000 deep");
+    }
+  }
 }
 
 TEST(XmlDocument, SetTextReplacesCharacterDataAndHashFollowsIdentity) {
