@@ -381,8 +381,9 @@ void ConvertExportFile(ConversionRun& run, const std::filesystem::path& exportFi
   std::unique_ptr<xml::Document> doc;
   try {
     doc = xml::Document::Load(exportFile);
-  } catch (const xml::ParseError&) {
+  } catch (const xml::ParseError& error) {
     run.ShowMessage(run.TranslateText(kProjectFileInvalid));
+    run.AbortCause = {kProjectFileInvalid, exportFile.string(), error.Reason()};
     run.RunAborted = true;
     return;
   }
