@@ -14,10 +14,7 @@ const char* const kExitCodeTable =
     "  3  completed, but some program could not be read or saved (named on stderr)\n"
     "  4  with --check: the run would change something\n";
 
-#ifndef TAVELIN_VERSION
-#define TAVELIN_VERSION "unknown"
-#endif
-const char* const kVersion = "tavelin " TAVELIN_VERSION;
+const char* const kVersion = "tavelin " TAVELIN_VERSION " (build " TAVELIN_BUILD ")";
 
 namespace {
 

@@ -43,61 +43,6 @@ std::optional<std::string> checkBoxStoredForm(std::string_view typed) {
 
 }  // namespace
 
-const std::vector<ConversionRule>& ConversionRules() {
-  static const std::vector<ConversionRule> rules{
-      {"GlobalZoomEventName",
-       "Use this name for the global Zoom event in the Main Program",
-       RuleKind::Text,
-       {}},
-      {"AddNextFieldToZoomAfter", "Add \"Next Field\" event to Zoom After", RuleKind::CheckBox, {}},
-      {"AddNextFieldToZoomBefore",
-       "Add \"Next Field\" event to Zoom Before",
-       RuleKind::CheckBox,
-       {}},
-      {"ZoomHandlerPropagate",
-       "Set  the Zoom handler to Propagate = ",
-       RuleKind::List,
-       {"No", "Yes"}},
-      {"ConvertCombineInto",
-       "Convert operations with Combine direction in Verification to:",
-       RuleKind::List,
-       {"Forward", "Backward", "Both"}},
-      {"ConvertVerifyErrorInto",
-       "Convert Verify Error operations to:",
-       RuleKind::List,
-       {"Verify Revert", "Verify Error"}},
-      {"FixBlankControlNames",
-       "Apply a unique Control Name to controls with a blank Control Name on the form",
-       RuleKind::CheckBox,
-       {}},
-      {"RemoveNonExecutedOperations",
-       "Remove operations or Blocks with Condition = No or 'FALSE'LOG",
-       RuleKind::CheckBox,
-       {}},
-      {"ChangeTheProgramsLastUpdateDate",
-       "Change the program's Last update date",
-       RuleKind::CheckBox,
-       {}},
-      {"SortEventHandlers",
-       "Sort Event handlers:",
-       RuleKind::List,
-       {"Group by Control Name", "Group Events together"}},
-      {"DeleteEmptyHandlers", "Delete empty handlers", RuleKind::CheckBox, {}},
-      {"ConvertEmptyForms",
-       "If the form is empty, convert all operations to:",
-       RuleKind::List,
-       {"Task Prefix", "New Logic unit", "Ignore"}},
-  };
-  return rules;
-}
-
-const ConversionRule* FindConversionRule(std::string_view name) {
-  for (const ConversionRule& rule : ConversionRules()) {
-    if (EqualsIgnoreCase(rule.Name, name)) return &rule;
-  }
-  return nullptr;
-}
-
 std::optional<std::string> StoredFormOf(const ConversionRule& rule, std::string_view typed) {
   switch (rule.Kind) {
     case RuleKind::Text:

@@ -1,6 +1,5 @@
-// The twelve conversion rules as the command line names them: each rule's stored name, its
-// caption on the settings page, the captions of a list's items, and how a value typed on the
-// command line becomes the rule's stored form.
+// How a value typed on the command line for one of the twelve conversion rules becomes the
+// rule's stored form, and how a stored form reads to the user.
 #pragma once
 
 #include <filesystem>
@@ -9,25 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/conversion_rule_table.h"
 #include "shell/run_observer.h"
 #include "shell/settings.h"
 
 namespace tavelin::cli {
-
-enum class RuleKind { Text, CheckBox, List };
-
-struct ConversionRule {
-  const char* Name;
-  const char* Caption;
-  RuleKind Kind;
-  // The items of a list, in index order; empty for the other kinds.
-  std::vector<const char*> Items;
-};
-
-// The rules in the order in which they are stored.
-const std::vector<ConversionRule>& ConversionRules();
-// The rule of that name, matched without regard to case; null when there is none.
-const ConversionRule* FindConversionRule(std::string_view name);
 
 // The stored form of a typed value: a list item by caption (without regard to case) or by
 // index, a check box by 1/0, true/false, yes/no, on/off, a text as it is. Nothing when the

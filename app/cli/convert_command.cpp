@@ -19,6 +19,7 @@
 #include "run_report.h"
 #include "shell/settings_store.h"
 #include "shell/translation.h"
+#include "xml/document.h"
 
 namespace tavelin::cli {
 
@@ -38,6 +39,7 @@ struct ConvertArguments {
   bool storedSettings = false;
   std::string logJson;
   std::string logXls;
+  std::string logXlsx;
   bool dryRun = false;
   bool check = false;
   bool diff = false;
@@ -74,7 +76,12 @@ void defineOptions(CLI::App& app, ConvertArguments& a) {
   app.add_option("--log-json", a.logJson,
                  "write the status rows and the log as JSON ('-': to stdout, and nothing else)")
       ->type_name("FILE");
-  app.add_option("--log-xls", a.logXls, "write the full log export as an .xls spreadsheet")
+  app.add_option("--log-xls", a.logXls,
+                 "write the full log export as an .xls spreadsheet (at most 65,533 rows)")
+      ->type_name("FILE");
+  app.add_option("--log-xlsx", a.logXlsx,
+                 "write every log entry to an .xlsx spreadsheet, with program, task, change "
+                 "code, message and details in columns of their own")
       ->type_name("FILE");
   app.add_flag("--dry-run", a.dryRun,
                "run every check and pass, write only the log files asked for");
@@ -163,7 +170,8 @@ bool writeLogs(const ConvertArguments& a, const ConversionRun& run) {
   bool written = true;
   try {
     if (jsonToStdout) {
-      std::cout << LogToJson(run.ConversionLog, run.ProgramStatusList) << std::flush;
+      StreamLogJson(std::cout, run.ConversionLog, run.ProgramStatusList);
+      std::cout << std::flush;
     } else if (!a.logJson.empty()) {
       WriteLogJson(a.logJson, run.ConversionLog, run.ProgramStatusList);
     }
@@ -172,6 +180,8 @@ bool writeLogs(const ConvertArguments& a, const ConversionRun& run) {
     written = false;
   }
   if (!a.logXls.empty() && WriteLogXls(run.ConversionLog, a.logXls, std::cerr) != 0)
+    written = false;
+  if (!a.logXlsx.empty() && ExportLogXlsx(run.ConversionLog, a.logXlsx, std::cerr) != 0)
     written = false;
   return written;
 }
@@ -188,6 +198,7 @@ std::vector<std::string> logFiles(const ConvertArguments& a) {
   if (!a.logJson.empty())
     files.push_back("JSON log " + (a.logJson == kStdout ? "to stdout" : a.logJson));
   if (!a.logXls.empty()) files.push_back("spreadsheet log " + a.logXls);
+  if (!a.logXlsx.empty()) files.push_back("spreadsheet log " + a.logXlsx);
   return files;
 }
 
@@ -234,6 +245,8 @@ int RunConvertCommand(const std::vector<std::string>& args) {
     ReportStop(state.LastStop);
     return kExitFailed;
   }
+  // A project that could not be opened is named like a stop.
+  if (result == RunResult::Aborted && !state.LastStop.Message.empty()) ReportStop(state.LastStop);
   const bool logsWritten = writeLogs(a, run);
   RunOutcome outcome = ReviewRun(a.projectFile, run, result == RunResult::Completed, ui);
   if (a.diff && outcome.ExitCode != kExitFailed && !PrintProgramDiffs(run, std::cout))
@@ -264,12 +277,20 @@ int RunInspectCommand(const std::vector<std::string>& args) {
   ProjectDescriptor descriptor;
   try {
     descriptor = ReadProjectDescriptor(projectFile);
-  } catch (const std::exception&) {
+  } catch (const xml::ParseError& error) {
     ui.ShowMessage("Project file seems invalid.");
+    ReportStop({"Project file seems invalid.", projectFile, error.Reason()});
+    return kExitFailed;
+  } catch (const std::exception& error) {
+    ui.ShowMessage("Project file seems invalid.");
+    ReportStop({"Project file seems invalid.", projectFile, error.what()});
     return kExitFailed;
   }
   if (descriptor.SourceFolder.empty() || !std::filesystem::is_directory(descriptor.SourceFolder)) {
     ui.ShowMessage("Source files are missing.");
+    ReportStop({"Source files are missing.",
+                descriptor.SourceFolder.empty() ? projectFile : descriptor.SourceFolder.string(),
+                descriptor.SourceFolder.empty() ? "it names no source folder" : "not a folder"});
     return kExitFailed;
   }
   run.SourceFolder = descriptor.SourceFolder;

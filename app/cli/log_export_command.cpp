@@ -10,12 +10,16 @@
 #include "log/log_export.h"
 #include "log/log_json.h"
 #include "log/log_view.h"
+#include "log/log_xlsx.h"
 
 namespace tavelin {
 
 const char kLogExportUsage[] =
     "usage: tavelin log-export RUN.json OUT.xls [--view MODE] [--change C] [--from N] [--to N]\n"
     "                          [--show all|converted|nonconverted]\n"
+    "       tavelin log-export RUN.json OUT.xlsx\n"
+    "  OUT.xlsx  every entry, one row each: program, task, change code, message and details\n"
+    "            in columns of their own (the view options apply to .xls only)\n"
     "  --view    full (the default: the whole log grouped by task), list, tasks, changes,\n"
     "            status; or the mode number 0, 1, 2, 5\n"
     "  --change  only this change code, 1..21 (list, tasks, changes; 0 = all)\n"
@@ -38,6 +42,7 @@ struct LogExportRequest {
   std::optional<int> From;
   std::optional<int> To;
   std::optional<int> Show;
+  bool HasViewOption = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -64,6 +69,7 @@ int parseNumber(const std::string& option, const std::string& value, int low, in
 }
 
 void applyOption(LogExportRequest& request, const std::string& option, const std::string& value) {
+  request.HasViewOption = true;
   if (option == "--view") {
     request.Mode = parseChoice(option, value,
                                {{"full", kFullExport},
@@ -89,6 +95,8 @@ void applyOption(LogExportRequest& request, const std::string& option, const std
 
 // Options that the chosen view would silently ignore are refused instead.
 void checkCombination(const LogExportRequest& request) {
+  if (IsXlsxFileName(request.Output) && request.HasViewOption)
+    throw UsageError("an .xlsx export holds the whole log; the view options apply to .xls only");
   if (request.Show && request.Mode != kLogViewStatus)
     throw UsageError("--show applies to --view status only");
   if (request.Change && (request.Mode == kLogViewStatus || request.Mode == kFullExport))
@@ -116,7 +124,7 @@ LogExportRequest parseRequest(const std::vector<std::string>& args) {
     if (i + 1 >= args.size()) throw UsageError("missing value for " + word);
     applyOption(request, word, args[++i]);
   }
-  if (positional.size() != 2) throw UsageError("expected RUN.json and OUT.xls");
+  if (positional.size() != 2) throw UsageError("expected RUN.json and OUT.xls or OUT.xlsx");
   request.RunLog = positional[0];
   request.Output = positional[1];
   checkCombination(request);
@@ -127,8 +135,10 @@ std::string rangeText(const std::optional<int>& bound) {
   return bound ? std::to_string(*bound) : std::string();
 }
 
-// Sets the log page as a user would, then exports what it shows.
+// Sets the log page as a user would, then exports what it shows; an .xlsx file takes the
+// whole log.
 LogExportOutcome exportRequest(const LogExportRequest& request, RunLogFile& runLog) {
+  if (IsXlsxFileName(request.Output)) return WriteLogXlsx(runLog.Entries, request.Output);
   LogView view(runLog.Entries, runLog.Programs);
   if (request.Mode == kFullExport) return ExportLog(view, request.Output, true);
   view.SetRangeTexts(rangeText(request.From), rangeText(request.To));
@@ -139,6 +149,17 @@ LogExportOutcome exportRequest(const LogExportRequest& request, RunLogFile& runL
     view.cbGroupByRangeChange(request.Mode);
   }
   return ExportLog(view, request.Output, false);
+}
+
+// Tells how many rows an .xls export left out, and where every entry is kept instead.
+void warnOfDroppedRows(const LogExportOutcome& outcome, const std::filesystem::path& file,
+                       const std::string& prefix, const std::string& alternatives,
+                       std::ostream& err) {
+  if (outcome.LinesDropped <= 0) return;
+  err << prefix << "warning: " << outcome.LinesDropped
+      << (outcome.LinesDropped == 1 ? " row" : " rows") << " beyond the .xls format's last row ("
+      << kLastExportRow << ") left out of " << file.string() << "; " << alternatives
+      << " keep every entry\n";
 }
 
 }  // namespace
@@ -168,11 +189,23 @@ int LogExportCommand(const std::vector<std::string>& args, std::ostream& out, st
         << "\n";
     return kExitFailure;
   }
+  warnOfDroppedRows(outcome, request.Output, "tavelin log-export: ",
+                    "an .xlsx export and " + request.RunLog.string() + " itself", err);
   return kExitOk;
 }
 
 int WriteLogXls(const LogEntryList& log, const std::filesystem::path& file, std::ostream& err) {
   LogExportOutcome outcome = ExportFullLog(log, file);
+  if (outcome.Result == LogExportResult::Saved) {
+    warnOfDroppedRows(outcome, file, "tavelin: ", "--log-xlsx FILE and --log-json FILE", err);
+    return kExitOk;
+  }
+  err << "tavelin: the log could not be exported: " << outcome.Error << "\n";
+  return kExitFailure;
+}
+
+int ExportLogXlsx(const LogEntryList& log, const std::filesystem::path& file, std::ostream& err) {
+  LogExportOutcome outcome = WriteLogXlsx(log, file);
   if (outcome.Result == LogExportResult::Saved) return kExitOk;
   err << "tavelin: the log could not be exported: " << outcome.Error << "\n";
   return kExitFailure;

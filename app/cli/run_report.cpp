@@ -30,6 +30,9 @@ constexpr StopHint kStopHints[] = {
      "use --overwrite to replace it, or --dest-folder DIR"},
     {"Location folder can not be created.", "use --dest-folder DIR"},
     {"Destination disk free space is too low.", "use --ignore-low-space to go on all the same"},
+    {"The project's source and exports folders must lie inside its folder to be copied to a "
+     "destination project.",
+     "use --in-place to convert the project where it is"},
 };
 
 bool isDescriptor(const std::string& projectFile) {

@@ -154,14 +154,14 @@ ConversionSettings TForm1::settingsFromControls() const {
   ConversionSettings settings;
   settings.ImportFileName = ImportFileName->text().toStdString();
   for (std::size_t i = 0; i < ruleControls_.size(); ++i)
-    ApplyStoredSetting(settings, ConversionRules()[i].ValueName, storedFormOf(ruleControls_[i]));
+    ApplyStoredSetting(settings, ConversionRules()[i].Name, storedFormOf(ruleControls_[i]));
   return settings;
 }
 
 void TForm1::showSettings(const ConversionSettings& settings) {
   ImportFileName->setText(fromStd(settings.ImportFileName));
   for (std::size_t i = 0; i < ruleControls_.size(); ++i)
-    showStoredForm(ruleControls_[i], *StoredSettingValue(settings, ConversionRules()[i].ValueName));
+    showStoredForm(ruleControls_[i], *StoredSettingValue(settings, ConversionRules()[i].Name));
 }
 
 void TForm1::ReadUserSettings() {

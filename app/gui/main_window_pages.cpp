@@ -253,17 +253,17 @@ QWidget* TForm1::buildSettingsGroup(const char* heading, int firstRule, int endR
   for (int i = firstRule; i < endRule; ++i, ++row) {
     const ConversionRule& rule = ConversionRules()[i];
     QWidget* control = nullptr;
-    switch (rule.Control) {
-      case RuleControl::CheckBox: {
+    switch (rule.Kind) {
+      case RuleKind::CheckBox: {
         auto* box = new QCheckBox(QString::fromUtf8(rule.Caption), group);
         grid->addWidget(box, row, 0, 1, 2);
         control = box;
         break;
       }
-      case RuleControl::Edit: {
+      case RuleKind::Text: {
         auto* captions = new QVBoxLayout;
         captions->setSpacing(0);
-        QLabel* caption = label(("lbl" + std::string(rule.ValueName)).c_str(), rule.Caption, group);
+        QLabel* caption = label(("lbl" + std::string(rule.Name)).c_str(), rule.Caption, group);
         caption->setWordWrap(true);
         captions->addWidget(caption);
         QLabel* note = label("lblGlobalZoomEventNameDefault", "(default = gZoom)", group);
@@ -274,8 +274,8 @@ QWidget* TForm1::buildSettingsGroup(const char* heading, int firstRule, int endR
         grid->addWidget(control, row, 1);
         break;
       }
-      case RuleControl::List: {
-        QLabel* caption = label(("lbl" + std::string(rule.ValueName)).c_str(), rule.Caption, group);
+      case RuleKind::List: {
+        QLabel* caption = label(("lbl" + std::string(rule.Name)).c_str(), rule.Caption, group);
         caption->setWordWrap(true);
         grid->addWidget(caption, row, 0);
         QComboBox* box =
@@ -286,11 +286,11 @@ QWidget* TForm1::buildSettingsGroup(const char* heading, int firstRule, int endR
         break;
       }
     }
-    control->setObjectName(rule.ControlName);
-    control->setMinimumWidth(rule.Control == RuleControl::CheckBox ? 0 : kRuleControlWidth);
+    control->setObjectName(QString::fromStdString(RuleControlName(rule)));
+    control->setMinimumWidth(rule.Kind == RuleKind::CheckBox ? 0 : kRuleControlWidth);
     ruleControls_[i] = control;
     auto* icon = new HelpIcon(kFirstRuleHelpContext + i, group);
-    icon->setObjectName(QString("HelpIcon_") + rule.ValueName);
+    icon->setObjectName(QString("HelpIcon_") + rule.Name);
     connect(icon, &HelpIcon::helpRequested, this, &TForm1::OpenManual);
     grid->addWidget(icon, row, 2, Qt::AlignVCenter);
   }
@@ -538,9 +538,9 @@ QWidget* TForm1::buildAboutTab() {
   product->setProperty("role", "aboutProduct");
   grid->addWidget(product, 0, 1, 1, 2);
   grid->addWidget(label("lblVersionCaption", "Version:", card), 1, 1);
-  grid->addWidget(label("lblVersion", "1.1", card), 1, 2);
+  grid->addWidget(label("lblVersion", TAVELIN_VERSION, card), 1, 2);
   grid->addWidget(label("lblBuildCaption", "Build:", card), 2, 1);
-  grid->addWidget(label("lblBuild", "30", card), 2, 2);
+  grid->addWidget(label("lblBuild", TAVELIN_BUILD, card), 2, 2);
   grid->setColumnStretch(2, 1);
   layout->addWidget(card);
   layout->addStretch();

@@ -29,6 +29,15 @@ namespace tavelin {
 
 constexpr int kSkipMark = 955;
 
+// What ended a command or run before anything was converted: the untranslated text of the
+// message or question, the path or name in question, and the system's reason where there is
+// one.
+struct RunStop {
+  std::string Message;
+  std::string Subject;
+  std::string Reason;
+};
+
 struct ConversionRun {
   ConversionSettings Settings;
   RunOptions Options;
@@ -47,6 +56,8 @@ struct ConversionRun {
   bool CombineForward = false;
   bool CombineBackward = false;
   bool RunAborted = false;
+  // Why the project could not be opened, when that aborted the run; empty otherwise.
+  RunStop AbortCause;
 
   // The program being converted.
   bool ProgramChanged = false;

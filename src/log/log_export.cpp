@@ -84,6 +84,7 @@ LogExportOutcome WriteExportLines(const std::vector<ExportLine>& lines,
       ++outcome.LinesWritten;
     }
     book.Save(fileName);
+    outcome.LinesDropped = static_cast<int>(lines.size()) - outcome.LinesWritten;
   } catch (const std::exception& error) {
     outcome.Result = LogExportResult::Failed;
     outcome.Error = error.what();

@@ -36,6 +36,7 @@ struct LogExportOutcome {
   LogExportResult Result = LogExportResult::Saved;
   int LinesWritten = 0;  // lines past the last row are dropped
   std::string Error;     // why the file could not be saved
+  int LinesDropped = 0;  // lines past the last row
 };
 
 // Writes the lines into a new workbook file, one row each from row 2 to row 65534.

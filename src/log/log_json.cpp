@@ -81,6 +81,40 @@ OrderedJson recordToJson(const Record& record, const Field<Record> (&fields)[N])
   return out;
 }
 
+// One record of a list inside the root object, laid out as a dump of the whole document would
+// lay it out: two levels deep.
+void writeListItem(std::ostream& out, const OrderedJson& item) {
+  constexpr char kItemIndent[] = "    ";
+  // Texts come from program files; a malformed UTF-8 sequence must not lose the whole log.
+  const std::string text = item.dump(2, ' ', false, OrderedJson::error_handler_t::replace);
+  out << kItemIndent;
+  std::size_t lineStart = 0;
+  for (std::size_t newline = text.find('\n'); newline != std::string::npos;
+       newline = text.find('\n', lineStart)) {
+    out.write(text.data() + lineStart, static_cast<std::streamsize>(newline + 1 - lineStart));
+    out << kItemIndent;
+    lineStart = newline + 1;
+  }
+  out.write(text.data() + lineStart, static_cast<std::streamsize>(text.size() - lineStart));
+}
+
+// A list value of the root object, one record at a time.
+template <typename List, typename ToJson>
+void writeList(std::ostream& out, const List& records, ToJson toJson) {
+  if (records.empty()) {
+    out << "[]";
+    return;
+  }
+  out << "[\n";
+  bool first = true;
+  for (const auto& record : records) {
+    if (!first) out << ",\n";
+    writeListItem(out, toJson(record));
+    first = false;
+  }
+  out << "\n  ]";
+}
+
 [[noreturn]] void fail(const std::string& where, const std::string& problem) {
   throw LogFileError("Invalid log file: " + where + ": " + problem);
 }
@@ -134,27 +168,25 @@ void readRecords(const Json& root, const char* key, const Field<Record> (&fields
 
 }  // namespace
 
-std::string LogToJson(const LogEntryList& entries, const std::vector<TLogData_ViewBy>& programs) {
-  OrderedJson root = OrderedJson::object();
-  OrderedJson& programList = root[kProgramsKey] = OrderedJson::array();
-  for (const TLogData_ViewBy& row : programs)
-    programList.push_back(recordToJson(row, kProgramFields));
-  OrderedJson& entryList = root[kEntriesKey] = OrderedJson::array();
-  for (const TLogData& entry : entries) {
+void StreamLogJson(std::ostream& out, const LogEntryList& entries,
+                   const std::vector<TLogData_ViewBy>& programs) {
+  out << "{\n  \"" << kProgramsKey << "\": ";
+  writeList(out, programs,
+            [](const TLogData_ViewBy& row) { return recordToJson(row, kProgramFields); });
+  out << ",\n  \"" << kEntriesKey << "\": ";
+  writeList(out, entries, [](const TLogData& entry) {
     OrderedJson item = recordToJson(entry, kEntryFields);
     item[kMessageKey] = std::string(CatalogueMessage(entry.ChangeCode));
-    entryList.push_back(std::move(item));
-  }
-  // Texts come from program files; a malformed UTF-8 sequence must not lose the whole log.
-  return root.dump(2, ' ', false, OrderedJson::error_handler_t::replace) + "\n";
+    return item;
+  });
+  out << "\n}\n";
 }
 
 void WriteLogJson(const std::filesystem::path& file, const LogEntryList& entries,
                   const std::vector<TLogData_ViewBy>& programs) {
-  std::string text = LogToJson(entries, programs);
   errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (out) StreamLogJson(out, entries, programs);
   out.close();
   if (out) return;
   // The system's reason, where the stream left one.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,7 +24,9 @@ struct RunLogFile {
   LogEntryList Entries;
 };
 
-std::string LogToJson(const LogEntryList& entries, const std::vector<TLogData_ViewBy>& programs);
+// Writes the document record by record, so that a large log is never held twice.
+void StreamLogJson(std::ostream& out, const LogEntryList& entries,
+                   const std::vector<TLogData_ViewBy>& programs);
 // Throws LogFileError when the file cannot be written.
 void WriteLogJson(const std::filesystem::path& file, const LogEntryList& entries,
                   const std::vector<TLogData_ViewBy>& programs);

@@ -421,8 +421,9 @@ void ConvertExportFile(ConversionRun& run, const std::filesystem::path& exportFi
   std::unique_ptr<xml::Document> doc;
   try {
     doc = xml::Document::Load(exportFile, run.Options.MaxFileBytes);
-  } catch (const xml::ParseError&) {
+  } catch (const xml::ParseError& error) {
     run.ShowMessage(run.TranslateText(kProjectFileInvalid));
+    run.AbortCause = {kProjectFileInvalid, exportFile.string(), error.Reason()};
     run.RunAborted = true;
     return;
   }

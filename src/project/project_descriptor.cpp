@@ -44,9 +44,19 @@ bool isDescriptorFile(const fs::path& file) {
   return fs::is_regular_file(file, error) && ToUpperAscii(file.extension().string()) == ".OVP";
 }
 
-void abortRun(ConversionRun& run, const std::string& message) {
-  if (!message.empty()) run.ShowMessage(run.TranslateText(message));
+void abortRun(ConversionRun& run, const char* message, const fs::path& subject,
+              const std::string& reason = "") {
+  run.ShowMessage(run.TranslateText(message));
+  run.AbortCause = {message, subject.string(), reason};
   run.RunAborted = true;
+}
+
+// Why the source folder cannot be converted, in the system's words where it has them.
+std::string missingFolderReason(const fs::path& folder) {
+  std::error_code error;
+  if (fs::exists(folder, error)) return "not a folder";
+  if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+  return error.message();
 }
 
 // The nearest folder of `path` that exists, so a folder about to be created can be asked
@@ -98,8 +108,8 @@ void OpenProjectDescriptor(ConversionRun& run, const fs::path& descriptorFile,
   ProjectDescriptor descriptor;
   try {
     descriptor = ReadProjectDescriptor(descriptorFile);
-  } catch (const xml::ParseError&) {
-    abortRun(run, kProjectFileInvalid);
+  } catch (const xml::ParseError& error) {
+    abortRun(run, kProjectFileInvalid, descriptorFile, error.Reason());
     return;
   }
   const fs::path destinationFolder = DestinationFolderOf(run.Options);
@@ -109,8 +119,12 @@ void OpenProjectDescriptor(ConversionRun& run, const fs::path& descriptorFile,
 
   try {
     std::error_code error;
-    if (run.SourceFolder.empty() || !fs::is_directory(run.SourceFolder, error)) {
-      abortRun(run, kSourceFilesMissing);
+    if (run.SourceFolder.empty()) {
+      abortRun(run, kSourceFilesMissing, descriptorFile, "it names no source folder");
+      return;
+    }
+    if (!fs::is_directory(run.SourceFolder, error)) {
+      abortRun(run, kSourceFilesMissing, run.SourceFolder, missingFolderReason(run.SourceFolder));
       return;
     }
     if (run.Options.ConvertToDestinationFolder) {
@@ -118,7 +132,7 @@ void OpenProjectDescriptor(ConversionRun& run, const fs::path& descriptorFile,
       // destination instead of into it.
       if (!StaysInsideProjectFolder(descriptor.SourceDirectory) ||
           !StaysInsideProjectFolder(descriptor.ExportsDirectory)) {
-        abortRun(run, kFoldersOutsideProject);
+        abortRun(run, kFoldersOutsideProject, descriptorFile);
         return;
       }
       if (!run.Options.DryRun && fs::is_directory(destinationFolder, error))

@@ -230,6 +230,7 @@ RunResult RunConversion(ConversionRun& run, RunCommandState& state, const RunSer
   }
 
   SetCombineFlags(run);
+  run.AbortCause = {};
   if (kind == ImportKind::Descriptor) {
     OpenProjectDescriptor(run, importFile, services.ProjectDriver);
   } else {
@@ -238,6 +239,7 @@ RunResult RunConversion(ConversionRun& run, RunCommandState& state, const RunSer
 
   if (run.RunAborted) {
     run.RunAborted = false;
+    state.LastStop = run.AbortCause;
     return RunResult::Aborted;
   }
   state.Completed = true;

@@ -19,18 +19,11 @@ enum class RunResult {
   Completed,  // the conversion ran; its log is ready
 };
 
-// What stopped a command before its conversion started: the untranslated text of the message
-// or question, the path or name in question, and the system's reason where there is one.
-struct RunStop {
-  std::string Message;
-  std::string Subject;
-  std::string Reason;
-};
-
 // Lives as long as the program: a completed run cannot be repeated.
 struct RunCommandState {
   bool Completed = false;
-  // The check or answer that stopped the last command; empty when none did.
+  // The check or answer that stopped the last command, or what kept its project from being
+  // opened; empty when none did.
   RunStop LastStop;
 };
 

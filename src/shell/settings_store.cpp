@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "shell/conversion_rule_table.h"
 #include "xml/document.h"
 
 namespace tavelin {
@@ -115,43 +116,31 @@ std::string joinLines(const std::vector<StoredLine>& lines) {
   return content;
 }
 
-// --- The settings: each name with its kind and the field it loads into.
+// --- The settings: the last project file, then the conversion rules, each name with the
+// field it loads into.
 
-struct TextSetting {
-  std::string ConversionSettings::*field;
-};
-struct CheckSetting {
-  bool ConversionSettings::*field;
-};
-struct ListSetting {
-  int ConversionSettings::*field;
-  int itemCount;
-};
+using TextField = std::string ConversionSettings::*;
+using CheckField = bool ConversionSettings::*;
+using ListField = int ConversionSettings::*;
 
 struct Setting {
   const char* name;
-  std::variant<TextSetting, CheckSetting, ListSetting> kind;
+  RuleField field;
+  int itemCount;  // of a list
 };
 
-const Setting kSettings[] = {
-    {"ImportFileName", TextSetting{&ConversionSettings::ImportFileName}},
-    {"GlobalZoomEventName", TextSetting{&ConversionSettings::GlobalZoomEventName}},
-    {"AddNextFieldToZoomAfter", CheckSetting{&ConversionSettings::AddNextFieldToZoomAfter}},
-    {"AddNextFieldToZoomBefore", CheckSetting{&ConversionSettings::AddNextFieldToZoomBefore}},
-    {"ZoomHandlerPropagate", ListSetting{&ConversionSettings::ZoomHandlerPropagate, 2}},
-    {"ConvertCombineInto", ListSetting{&ConversionSettings::ConvertCombineInto, 3}},
-    {"ConvertVerifyErrorInto", ListSetting{&ConversionSettings::ConvertVerifyErrorInto, 2}},
-    {"FixBlankControlNames", CheckSetting{&ConversionSettings::FixBlankControlNames}},
-    {"RemoveNonExecutedOperations", CheckSetting{&ConversionSettings::RemoveNonExecutedOperations}},
-    {"ChangeTheProgramsLastUpdateDate",
-     CheckSetting{&ConversionSettings::ChangeTheProgramsLastUpdateDate}},
-    {"SortEventHandlers", ListSetting{&ConversionSettings::SortEventHandlers, 2}},
-    {"DeleteEmptyHandlers", CheckSetting{&ConversionSettings::DeleteEmptyHandlers}},
-    {"ConvertEmptyForms", ListSetting{&ConversionSettings::ConvertEmptyForms, 3}},
-};
+const std::vector<Setting>& allSettings() {
+  static const std::vector<Setting> settings = [] {
+    std::vector<Setting> list{{"ImportFileName", &ConversionSettings::ImportFileName, 0}};
+    for (const ConversionRule& rule : ConversionRules())
+      list.push_back({rule.Name, rule.Field, static_cast<int>(rule.Items.size())});
+    return list;
+  }();
+  return settings;
+}
 
 const Setting* findSetting(std::string_view name) {
-  for (const Setting& setting : kSettings) {
+  for (const Setting& setting : allSettings()) {
     if (EqualsIgnoreCase(setting.name, name)) return &setting;
   }
   return nullptr;
@@ -177,21 +166,19 @@ void loadList(int& selected, int itemCount, std::string_view value) {
 }
 
 void loadSetting(ConversionSettings& settings, const Setting& setting, std::string_view value) {
-  if (auto* text = std::get_if<TextSetting>(&setting.kind)) {
-    settings.*(text->field) = std::string(value);
-  } else if (auto* check = std::get_if<CheckSetting>(&setting.kind)) {
-    loadCheck(settings.*(check->field), value);
-  } else if (auto* list = std::get_if<ListSetting>(&setting.kind)) {
-    loadList(settings.*(list->field), list->itemCount, value);
+  if (auto* text = std::get_if<TextField>(&setting.field)) {
+    settings.*(*text) = std::string(value);
+  } else if (auto* check = std::get_if<CheckField>(&setting.field)) {
+    loadCheck(settings.*(*check), value);
+  } else if (auto* list = std::get_if<ListField>(&setting.field)) {
+    loadList(settings.*(*list), setting.itemCount, value);
   }
 }
 
 std::string storedForm(const ConversionSettings& settings, const Setting& setting) {
-  if (auto* text = std::get_if<TextSetting>(&setting.kind)) return settings.*(text->field);
-  if (auto* check = std::get_if<CheckSetting>(&setting.kind))
-    return settings.*(check->field) ? "1" : "0";
-  const auto& list = std::get<ListSetting>(setting.kind);
-  return std::to_string(settings.*(list.field));
+  if (auto* text = std::get_if<TextField>(&setting.field)) return settings.*(*text);
+  if (auto* check = std::get_if<CheckField>(&setting.field)) return settings.*(*check) ? "1" : "0";
+  return std::to_string(settings.*(std::get<ListField>(setting.field)));
 }
 
 }  // namespace
@@ -250,7 +237,7 @@ void SettingsStore::WriteRegistryValue(const std::string& name, const std::strin
 }
 
 void ReadUserSettings(const SettingsStore& store, ConversionSettings& settings) {
-  for (const Setting& setting : kSettings) {
+  for (const Setting& setting : allSettings()) {
     try {
       loadSetting(settings, setting, store.ReadRegistryValue(setting.name));
     } catch (const std::exception&) {
@@ -260,7 +247,7 @@ void ReadUserSettings(const SettingsStore& store, ConversionSettings& settings) 
 }
 
 void SaveUserSettings(SettingsStore& store, const ConversionSettings& settings) {
-  for (const Setting& setting : kSettings)
+  for (const Setting& setting : allSettings())
     store.WriteRegistryValue(setting.name, storedForm(settings, setting));
 }
 

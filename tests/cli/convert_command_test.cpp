@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "cli/cli_runner.h"
+#include "log/openpyxl_reader.h"
 
 namespace tavelin {
 namespace {
@@ -132,6 +133,15 @@ TEST(ConvertCommand, StopsNameThePathTheReasonAndTheOption) {
   std::filesystem::create_directories(p.dest);
   WriteFile(p.folder / "blocker", "a file where a folder should be");
   WriteFile(p.elsewhere / "blocker", "a file where a folder should be");
+  WriteFile(p.folder / "broken.ovp", "<Orvanta><Project>");
+  WriteFile(p.folder / "broken.xml", "<Application><Programs>");
+  WriteFile(p.folder / "nameless.ovp", "<Orvanta><Project/></Orvanta>");
+  WriteFile(p.folder / "elsewhere.ovp",
+            "<Orvanta><Project><SourceDirectory val=\"Nowhere\"/></Project></Orvanta>");
+  // A source folder named by a path that climbs out of the project and back in.
+  WriteFile(p.folder / "climbing.ovp", "<Orvanta><Project><SourceDirectory val=\"../" +
+                                           p.folder.Path().filename().string() +
+                                           "/Source\"/></Project></Orvanta>");
   struct Case {
     std::string arguments;
     std::vector<std::string> lines;  // in this order on stderr
@@ -153,6 +163,27 @@ TEST(ConvertCommand, StopsNameThePathTheReasonAndTheOption) {
       {project + "--dest-name Out --dest-folder " + Quoted(p.elsewhere / "blocker" / "x"),
        {"Location folder can not be created.\n", (p.elsewhere / "blocker" / "x").string() + ": ",
         "tavelin: use --dest-folder DIR\n"}},
+      {project + "--dest-name a/b",
+       {"Destination project name must not contain a path separator\n", "a/b\n",
+        "tavelin: use --dest-name NAME\n"}},
+      {project + "--dest-name Out --dest-folder " + Quoted(p.folder / "Source" / "Out"),
+       {"Location of destination project must not be the source project's folder",
+        (p.folder / "Source" / "Out").string() + "\n",
+        "tavelin: use --dest-folder DIR outside the source project\n"}},
+      {"convert --in-place " + Quoted(p.folder / "broken.ovp"),
+       {"Project file seems invalid.\n", (p.folder / "broken.ovp").string() + ": "}},
+      {"convert --in-place " + Quoted(p.folder / "nameless.ovp"),
+       {"Source files are missing.\n",
+        (p.folder / "nameless.ovp").string() + ": it names no source folder\n"}},
+      {"convert --in-place " + Quoted(p.folder / "elsewhere.ovp"),
+       {"Source files are missing.\n",
+        (p.folder / "Nowhere").string() + ": No such file or directory\n"}},
+      {"convert --in-place " + Quoted(p.folder / "broken.xml"),
+       {"Project file seems invalid.\n", (p.folder / "broken.xml").string() + ": "}},
+      {"convert " + Quoted(p.folder / "climbing.ovp") + " --dest-name Out --dest-folder " +
+           Quoted(p.elsewhere / "Out2"),
+       {"The project's source and exports folders must lie inside its folder",
+        (p.folder / "climbing.ovp").string() + "\n", "tavelin: use --in-place"}},
   };
   for (const Case& c : cases) {
     testing::CliResult r = RunTavelin(p.folder, c.arguments);
@@ -253,6 +284,28 @@ TEST(ConvertCommand, DryRunWritesOnlyTheLogFilesAskedFor) {
   r = p.Convert("--dry-run --quiet --log-json " + Quoted(nowhere));
   EXPECT_EQ(r.exitCode, 3) << r.err;
   EXPECT_TRUE(Contains(r.err, nowhere.string() + ": No such file or directory")) << r.err;
+}
+
+TEST(ConvertCommand, LogXlsxWritesEveryEntryOrNamesTheFileAndReason) {
+  Project p({{"7", kCustomers}});
+  const std::filesystem::path xlsx = p.folder / "run.xlsx";
+  testing::CliResult r = p.Convert("--dry-run --quiet --log-xlsx " + Quoted(xlsx));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Contains(r.err, "spreadsheet log " + xlsx.string())) << r.err;
+  std::vector<testing::XlsxSheet> sheets = testing::ReadWithOpenpyxl(xlsx);
+  ASSERT_EQ(sheets.size(), 1u);
+  EXPECT_EQ(sheets[0].Rows,
+            (std::vector<std::vector<std::string>>{
+                {"Program", "Task", "Task Name", "Change Code", "Message", "Details"},
+                {"1", "1", "Customers", "10", "New Handler created",
+                 ":   Control Verification on ctlA"}}));
+
+  const std::filesystem::path nowhere = p.folder / "no-such-folder" / "run.xlsx";
+  r = p.Convert("--dry-run --quiet --log-xlsx " + Quoted(nowhere));
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_TRUE(Contains(r.err, "tavelin: the log could not be exported: Cannot write " +
+                                  nowhere.string() + ": No such file or directory\n"))
+      << r.err;
 }
 
 TEST(ConvertCommand, DiffShowsEveryProgramFileTheExampleWouldChange) {

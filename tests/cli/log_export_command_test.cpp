@@ -8,14 +8,17 @@
 
 #include "log/log_fixture.h"
 #include "log/log_json.h"
+#include "log/openpyxl_reader.h"
 #include "xls/temp_dir.h"
 #include "xls/xlrd_reader.h"
 
 using namespace tavelin;
+using tavelin::testing::ReadWithOpenpyxl;
 using tavelin::testing::ReadWithXlrd;
 using tavelin::testing::SampleLog;
 using tavelin::testing::SampleStatus;
 using tavelin::testing::TempDir;
+using tavelin::testing::XlsxSheet;
 
 namespace {
 
@@ -36,6 +39,7 @@ class LogExportCommandTest : public ::testing::Test {
   TempDir dir;
   std::string runLog = (dir / "run.json").string();
   std::string xls = (dir / "log.xls").string();
+  std::string xlsx = (dir / "log.xlsx").string();
   std::ostringstream out, err;
 };
 
@@ -93,12 +97,15 @@ TEST_F(LogExportCommandTest, UsageErrorsExitWithTwo) {
       {runLog, xls, "--view", "list", "--show", "all"},
       {runLog, xls, "--view", "status", "--change", "6"},
       {runLog, xls, "--from", "1"},
+      {runLog, xlsx, "--view", "full"},
+      {runLog, xlsx, "--view", "list", "--change", "6"},
   };
   for (const auto& args : cases) {
     EXPECT_EQ(run(args), 2) << ::testing::PrintToString(args);
     EXPECT_NE(err.str().find("usage: tavelin log-export"), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(xls));
+  EXPECT_FALSE(std::filesystem::exists(xlsx));
   EXPECT_EQ(run({"--help"}), 0);
   EXPECT_NE(out.str().find("usage:"), std::string::npos);
 }
@@ -108,6 +115,71 @@ TEST_F(LogExportCommandTest, FailuresExitWithOne) {
   EXPECT_NE(err.str().find("missing.json"), std::string::npos);
   EXPECT_EQ(run({runLog, (dir / "no folder" / "log.xls").string()}), 1);
   EXPECT_NE(err.str().find("no folder"), std::string::npos);
+  const std::string nowhere = (dir / "no folder" / "log.xlsx").string();
+  EXPECT_EQ(run({runLog, nowhere}), 1);
+  EXPECT_EQ(err.str(),
+            "tavelin log-export: Cannot write " + nowhere + ": No such file or directory\n");
+}
+
+TEST_F(LogExportCommandTest, AnXlsxFileNameExportsEveryEntryInColumns) {
+  for (const std::string& name : {"log.xlsx", "LOG.XLSX"}) {
+    const std::string file = (dir / name).string();
+    ASSERT_EQ(run({runLog, file}), 0) << err.str();
+    EXPECT_EQ(err.str(), "");
+    std::vector<XlsxSheet> sheets = ReadWithOpenpyxl(file);
+    ASSERT_EQ(sheets.size(), 1u) << name;
+    ASSERT_EQ(sheets[0].Rows.size(), SampleLog().size() + 1) << name;
+    EXPECT_EQ(sheets[0].Rows[0][5], "Details") << name;
+    EXPECT_EQ(sheets[0].Rows[5], (std::vector<std::string>{"4", "4.2", "顧客マスター", "6",
+                                                           "Unreachable operation was removed",
+                                                           "Operation #3:   Block"}))
+        << name;
+    EXPECT_EQ(sheets[0].FrozenAt, "A2") << name;
+    EXPECT_EQ(sheets[0].AutoFilter, "A1:F6") << name;
+  }
+}
+
+// One task's entries: the full export writes its heading and then one row per entry.
+LogEntryList oneTaskLog(int entries) {
+  LogEntryList log;
+  for (int i = 0; i < entries; ++i)
+    log.push_back(
+        tavelin::testing::LogEntry(6, 2, 0, "2", "Kunden", "   Operation #" + std::to_string(i)));
+  return log;
+}
+
+// The .xls export keeps its rows as they are; what it leaves out is counted on stderr, with
+// the exports that keep every entry.
+TEST_F(LogExportCommandTest, RowsBeyondTheXlsLimitAreCounted) {
+  struct Case {
+    int entries;
+    std::string warning;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {65532, ""},
+      {65533, "1 row beyond the .xls format's last row (65534) left out of "},
+      {65600, "68 rows beyond the .xls format's last row (65534) left out of "},
+  };
+  for (const Case& c : cases) {
+    WriteLogJson(runLog, oneTaskLog(c.entries), SampleStatus());
+    ASSERT_EQ(run({runLog, xls}), 0) << err.str();
+    if (c.warning.empty()) {
+      EXPECT_EQ(err.str(), "") << c.entries;
+    } else {
+      EXPECT_EQ(err.str(), "tavelin log-export: warning: " + c.warning + xls +
+                               "; an .xlsx export and " + runLog + " itself keep every entry\n")
+          << c.entries;
+    }
+    std::ostringstream convertErr;
+    ASSERT_EQ(WriteLogXls(oneTaskLog(c.entries), xls, convertErr), 0);
+    if (c.warning.empty()) {
+      EXPECT_EQ(convertErr.str(), "") << c.entries;
+    } else {
+      EXPECT_EQ(convertErr.str(), "tavelin: warning: " + c.warning + xls +
+                                      "; --log-xlsx FILE and --log-json FILE keep every entry\n")
+          << c.entries;
+    }
+  }
 }
 
 TEST(WriteLogXls, WritesTheFullExportOrSaysWhyNot) {

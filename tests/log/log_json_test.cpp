@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ using tavelin::testing::StatusRow;
 using tavelin::testing::TempDir;
 
 namespace {
+
+std::string logToJson(const LogEntryList& entries, const std::vector<TLogData_ViewBy>& programs) {
+  std::ostringstream out;
+  StreamLogJson(out, entries, programs);
+  return out.str();
+}
 
 // Every field set to a value of its own, so a field read into the wrong member shows.
 TLogData fullEntry() {
@@ -99,7 +106,7 @@ TEST(LogJson, RoundTripKeepsEveryFieldOfEntriesAndPrograms) {
 
 TEST(LogJson, FieldsKeepTheirRecordNamesAndOrderWithTheCatalogueMessage) {
   nlohmann::ordered_json root =
-      nlohmann::ordered_json::parse(LogToJson({fullEntry()}, {StatusRow(3, "Kunden", true)}));
+      nlohmann::ordered_json::parse(logToJson({fullEntry()}, {StatusRow(3, "Kunden", true)}));
   std::vector<std::string> keys;
   for (const auto& item : root.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"programs", "entries"}));
@@ -190,8 +197,36 @@ TEST(LogJson, FileErrorsAreReported) {
 
 TEST(LogJson, MalformedUtf8IsReplacedRatherThanLosingTheLog) {
   TLogData e = tavelin::testing::LogEntry(6, 1, 0, "1", std::string("Kund\xE9n"), "");
-  RunLogFile read = ParseLogJson(LogToJson({e}, {}));
+  RunLogFile read = ParseLogJson(logToJson({e}, {}));
   EXPECT_EQ(read.Entries[0].TaskName, "Kund\uFFFDn");
+}
+
+// The stream lays the file out exactly as a dump of the whole document would, whatever the
+// lists hold: empty lists, texts with quotes, line breaks, control characters and malformed
+// UTF-8.
+TEST(LogJson, TheStreamIsLaidOutAsTheWholeDocument) {
+  TLogData odd =
+      tavelin::testing::LogEntry(6, 1, 0, "1", std::string("Kund\xE9n \"x\""), "\ttab\r\nline\x01");
+  struct Case {
+    const char* name;
+    LogEntryList entries;
+    std::vector<TLogData_ViewBy> programs;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {}, {}},
+      {"programs only", {}, tavelin::testing::SampleStatus()},
+      {"entries only", tavelin::testing::SampleLog(), {}},
+      {"both", tavelin::testing::SampleLog(), tavelin::testing::SampleStatus()},
+      {"odd texts", {fullEntry(), odd}, {StatusRow(1, "Main\n\"1\"", true)}},
+  };
+  for (const Case& c : cases) {
+    const std::string text = logToJson(c.entries, c.programs);
+    const std::string whole = nlohmann::ordered_json::parse(text).dump(
+                                  2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) +
+                              "\n";
+    EXPECT_EQ(text, whole) << c.name;
+  }
+  EXPECT_EQ(logToJson({}, {}), "{\n  \"programs\": [],\n  \"entries\": []\n}\n");
 }
 
 }  // namespace

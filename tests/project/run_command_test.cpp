@@ -11,6 +11,7 @@
 
 namespace fs = std::filesystem;
 using namespace tavelin;
+using tavelin::testing::DescriptorXml;
 using tavelin::testing::ReadText;
 using tavelin::testing::RecordingRunObserver;
 using tavelin::testing::TestFolder;
@@ -216,6 +217,61 @@ TEST(RunCommand, AbortedRunMayBeRepeated) {
   EXPECT_FALSE(f.state.Completed);
   EXPECT_EQ(f.runCommand(), RunResult::Completed);
   EXPECT_EQ(f.projectRuns, 2);
+}
+
+// A project that cannot be opened ends the run like a stop: its message, the file or folder
+// in question and the system's reason are kept for the front end.
+TEST(RunCommand, AProjectThatCannotBeOpenedNamesItsFileOrFolder) {
+  struct Case {
+    const char* what;
+    std::function<void(RunFixture&)> setUp;
+    const char* message;
+    std::string subjectEnd;  // the path in question ends so
+    const char* reason;      // "*": any text
+  } cases[] = {
+      {"descriptor not XML", [](RunFixture& f) { WriteText(f.descriptor, "<Orvanta><Project>"); },
+       "Project file seems invalid.", "/acme/acme.ovp", "*"},
+      {"descriptor without a source folder",
+       [](RunFixture& f) { WriteText(f.descriptor, "<Orvanta><Project/></Orvanta>"); },
+       "Source files are missing.", "/acme/acme.ovp", "it names no source folder"},
+      {"source folder missing",
+       [](RunFixture& f) { WriteText(f.descriptor, DescriptorXml("acme", "Nowhere")); },
+       "Source files are missing.", "/acme/Nowhere", "No such file or directory"},
+      {"source folder a file",
+       [](RunFixture& f) { WriteText(f.descriptor, DescriptorXml("acme", "acme.ovp")); },
+       "Source files are missing.", "/acme/acme.ovp", "not a folder"},
+      {"source folder outside the project",
+       [](RunFixture& f) {
+         fs::create_directories(f.folder.Path() / "Elsewhere");
+         WriteText(f.descriptor, DescriptorXml("acme", "../Elsewhere"));
+       },
+       "The project's source and exports folders must lie inside its folder to be copied to a "
+       "destination project.",
+       "/acme/acme.ovp", ""},
+      {"export file not XML",
+       [](RunFixture& f) {
+         const fs::path exportFile = f.folder.Path() / "export.xml";
+         WriteText(exportFile, "<Application><Programs>");
+         f.run.Settings.ImportFileName = exportFile.string();
+         f.services.ExportFileDriver = ConvertExportFile;
+       },
+       "Project file seems invalid.", "/export.xml", "*"},
+  };
+  for (const Case& c : cases) {
+    RunFixture f;
+    c.setUp(f);
+    EXPECT_EQ(f.runCommand(), RunResult::Aborted) << c.what;
+    EXPECT_EQ(f.ui.Messages, std::vector<std::string>{c.message}) << c.what;
+    EXPECT_EQ(f.projectRuns, 0) << c.what;
+    const RunStop& stop = f.state.LastStop;
+    EXPECT_EQ(stop.Message, c.message) << c.what;
+    EXPECT_TRUE(stop.Subject.ends_with(c.subjectEnd)) << c.what << ": " << stop.Subject;
+    if (std::string(c.reason) == "*") {
+      EXPECT_NE(stop.Reason, "") << c.what;
+    } else {
+      EXPECT_EQ(stop.Reason, c.reason) << c.what;
+    }
+  }
 }
 
 TEST(RunCommand, ExtensionChoosesTheConversion) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -74,6 +75,19 @@ class NavigationTest : public QObject {
       QCOMPARE(CurrentPage(window), QString(page));
     }
     QVERIFY(prompts.DialogsShown.isEmpty());
+  }
+
+  // The About page and `tavelin --version` show the one version of the program.
+  void aboutPageShowsTheVersionAndBuild() {
+    PrivateSettingsFolder settings;
+    ScriptedPrompts prompts;
+    Translator english;
+    TForm1 window(english, prompts);
+    ShowForTest(window);
+    Click(window, "MainLink_About");
+    QCOMPARE(CurrentPage(window), QString("AboutTab"));
+    QCOMPARE(Find<QLabel>(window, "lblVersion")->text(), QString("1.1"));
+    QCOMPARE(Find<QLabel>(window, "lblBuild")->text(), QString("30"));
   }
 
   void homeReturnsToThePageAboutWasOpenedFrom() {
