@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QTreeView>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 #include "log/log_view.h"
@@ -57,11 +57,11 @@ std::vector<TLogData_ViewBy> generateStatus() {
   return status;
 }
 
+// The processor time of the work: on a shared machine the wall clock also counts the others.
 double millisecondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t start = std::clock();
   work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
+  return 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kPictureWidth = 1280;
 constexpr int kPictureHeight = 900;
-constexpr int kListedChange = 10;  // "New Handler created": the example's most frequent change
+constexpr int kListedChange = 3;  // "New Control name": a list with columns of its own
 
 // Answers every question with its first button and closes every dialog.
 class FirstAnswerPrompts : public MessageBoxPrompts {

@@ -340,16 +340,18 @@ void LogView::Build_Log_GroupByTasks_Nodes() {
 
 void LogView::Build_Log_GroupByChanges_Array(int c) {
   changeRows_.clear();
+  // One walk over the log sorts the shown entries by code, each code's in log order.
   ProgramNumberRange range = Range();
+  std::vector<std::vector<const TLogData*>> entriesOfCode(kLastChangeCode + 1);
+  for (const TLogData& entry : log_)
+    if (entry.ChangeCode >= kFirstChangeCode && entry.ChangeCode <= kLastChangeCode &&
+        ShowsEntry(entry, c, range))
+      entriesOfCode[entry.ChangeCode].push_back(&entry);
   for (int code = kFirstChangeCode; code <= kLastChangeCode; ++code) {
-    if (c > 0 && code != c) continue;
-    bool headed = false;
-    for (const TLogData& entry : log_) {
-      if (!ShowsEntry(entry, code, range)) continue;
-      if (!headed) changeRows_.push_back({0, std::string(CatalogueMessage(code)), -1});
-      headed = true;
-      changeRows_.push_back({1, TaskHeadingText(entry) + " :: " + entry.Details, -1});
-    }
+    if (entriesOfCode[code].empty()) continue;
+    changeRows_.push_back({0, std::string(CatalogueMessage(code)), -1});
+    for (const TLogData* entry : entriesOfCode[code])
+      changeRows_.push_back({1, TaskHeadingText(*entry) + " :: " + entry->Details, -1});
   }
 }
 

@@ -338,10 +338,13 @@ class LogPageTest : public QObject {
     QCOMPARE(prompts_.MenusShown, QStringList{});
     QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(30, 10));
     QCOMPARE(prompts_.MenusShown, expected);
-    // Ctrl+P released anywhere in the window acts as the right button over the tree.
+    // Ctrl+P released anywhere in the window acts as the right button over the tree; its
+    // press does nothing yet.
     prompts_.MenusShown.clear();
-    QTest::keyClick(Find<QLineEdit>(window(), "edtRangeProgramsLogTo"), Qt::Key_P,
-                    Qt::ControlModifier);
+    auto* edit = Find<QLineEdit>(window(), "edtRangeProgramsLogTo");
+    QTest::keyPress(edit, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(prompts_.MenusShown, QStringList{});
+    QTest::keyRelease(edit, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(prompts_.MenusShown, expected);
     prompts_.MenusShown.clear();
     QTest::keyClick(tree(window()), Qt::Key_P);
