@@ -35,6 +35,26 @@ QPixmap HelpPicture(bool large) {
   return picture;
 }
 
+QPixmap RefreshPicture(bool hover) {
+  QPixmap picture(kHelpIconBox, kHelpIconBox);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(hover ? kHelpGreenHover : kHelpGreen);
+  painter.drawEllipse(QRectF(1, 1, kHelpIconBox - 2, kHelpIconBox - 2));
+  // A white arrow turning clockwise around the centre, its head at the top right.
+  const QRectF arc(6, 6, kHelpIconBox - 12, kHelpIconBox - 12);
+  painter.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawArc(arc, 60 * 16, 290 * 16);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::white);
+  const QPointF head[] = {{13.0, 3.5}, {17.5, 7.5}, {12.0, 9.5}};
+  painter.drawPolygon(head, 3);
+  return picture;
+}
+
 QPixmap ProgramIcon(int size) {
   QPixmap picture(size, size);
   picture.fill(Qt::transparent);

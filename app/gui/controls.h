@@ -46,6 +46,8 @@ class CloseUpComboBox : public QComboBox {
 
 // The question-mark picture of a help icon, small or large.
 QPixmap HelpPicture(bool large);
+// The picture of the log page's refresh image; brighter under the pointer.
+QPixmap RefreshPicture(bool hover);
 // The program's icon, drawn at the given size.
 QPixmap ProgramIcon(int size);
 

@@ -8,14 +8,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QThread>
@@ -26,7 +22,6 @@
 #include "conversion_rules.h"
 #include "dialogs.h"
 #include "gui_run_observer.h"
-#include "log/log_export.h"
 #include "log_tree_model.h"
 #include "project/destination_project.h"
 #include "shell/manual_location.h"
@@ -133,6 +128,7 @@ TForm1::TForm1(const Translator& texts, WindowPrompts& prompts, RunServices serv
 }
 
 TForm1::~TForm1() {
+  QCoreApplication::instance()->removeEventFilter(this);
   if (worker_) worker_->wait();
   // Controls taken down with the window (a list closing its open popup) must not call
   // back into it.
@@ -204,8 +200,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (LogTV && watched == LogTV->viewport() && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+  if (asksForLogMenu(watched, event)) {
     LogTVMouseUp();
     return true;
   }
@@ -221,9 +216,7 @@ void TForm1::Translate() {
   TranslateWindow(*this, texts_, false);
   TranslateWindow(*questionForm_, texts_, true);
   TranslateWindow(*readManualForm_, texts_, true);
-  for (QMenu* menu : {PopupMenu1, PopupMenu2})
-    for (QAction* item : menu->actions())
-      item->setText(fromStd(translate(item->text().toStdString())));
+  translateLogMenus();
 }
 
 // --- Navigation.
@@ -462,97 +455,6 @@ void TForm1::runFinished() {
     showPage(LogTab);
   }
   emit runEnded(result);
-}
-
-// --- The log page.
-
-void TForm1::syncLogSelectors() {
-  const std::pair<QComboBox*, int> selectors[] = {{cbViewRange, logView_->ViewRangeIndex()},
-                                                  {cbGroupByRange, logView_->GroupByRangeIndex()},
-                                                  {cbChangeRange, logView_->ChangeRangeIndex()}};
-  for (auto [selector, index] : selectors) {
-    const QSignalBlocker quiet(selector);
-    selector->setCurrentIndex(index);
-  }
-}
-
-void TForm1::showLogTree() {
-  syncLogSelectors();
-  logModel_->Rebuilt();
-  const bool outline = logView_->Shape() == LogTreeShape::Outline;
-  LogTV->setHeaderHidden(outline);
-  LogTV->setRootIsDecorated(outline);
-  const std::vector<LogColumn>& columns = logView_->Columns();
-  for (std::size_t i = 0; !outline && i < columns.size(); ++i)
-    LogTV->setColumnWidth(static_cast<int>(i), columns[i].Width);
-}
-
-}  // namespace tavelin::gui
-
-namespace tavelin::gui {
-
-void TForm1::buildLogMenus() {
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName("PopupMenu1");
-  PopupMenu2 = new QMenu(this);
-  PopupMenu2->setObjectName("PopupMenu2");
-  auto addItem = [this](QMenu* menu, const char* name, const char* caption, auto handler) {
-    QAction* item = menu->addAction(caption);
-    item->setObjectName(name);
-    connect(item, &QAction::triggered, this, handler);
-  };
-  addItem(PopupMenu1, "Expandall1", "Expand all", [this] {
-    logView_->Expandall1Click();
-    LogTV->expandAll();
-  });
-  addItem(PopupMenu1, "Collapseall1", "Collapse all", [this] {
-    logView_->Collapseall1Click();
-    LogTV->collapseAll();
-  });
-  PopupMenu1->addSeparator();
-  addItem(PopupMenu1, "Export1", "Export", [this] { ExportLog(false); });
-  addItem(PopupMenu1, "Fullexport1", "Full export", [this] { ExportLog(true); });
-  addItem(PopupMenu2, "Export2", "Export", [this] { ExportLog(false); });
-  addItem(PopupMenu2, "Fullexport2", "Full export", [this] { ExportLog(true); });
-
-  LogTV->viewport()->installEventFilter(this);
-  // Ctrl+P anywhere in the window opens the tree's menu, as a right click on the tree does.
-  auto* shortcut = new QShortcut(QKeySequence("Ctrl+P"), this);
-  connect(shortcut, &QShortcut::activated, this, [this] {
-    if (PageControl->currentWidget() == LogTab) LogTVMouseUp();
-  });
-}
-
-void TForm1::LogTVMouseUp() {
-  QMenu* menu = nullptr;
-  switch (logView_->LogTVMouseUp()) {
-    case LogPopupMenu::PopupMenu1:
-      menu = PopupMenu1;
-      break;
-    case LogPopupMenu::PopupMenu2:
-      menu = PopupMenu2;
-      break;
-    case LogPopupMenu::None:
-      return;
-  }
-  if (QAction* chosen = prompts_.ExecMenu(*menu, QCursor::pos())) chosen->trigger();
-}
-
-void TForm1::ExportLog(bool full) {
-  QFileDialog dialog(this);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix("xls");
-  dialog.setNameFilter(kExportFileFilter);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setDirectory(dialogStartFolder());
-  if (prompts_.ExecDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString chosen = dialog.selectedFiles().constFirst();
-  lastDialogFolder_ = QFileInfo(chosen).absolutePath();
-  const TextTranslator translateText = [this](const std::string& text) { return translate(text); };
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  ExportLogAndReport(*logView_, chosen.toStdString(), full, *observer_, translateText);
-  QApplication::restoreOverrideCursor();
 }
 
 }  // namespace tavelin::gui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/run.h"
+#include "log/log_export.h"
 #include "log/log_view.h"
 #include "project/run_command.h"
 #include "shell/settings_store.h"
@@ -49,6 +50,8 @@ class TForm1 : public QMainWindow {
   QString ReturnPage() const;
   TDestinationFolderQuestionForm& DestinationFolderQuestionForm() { return *questionForm_; }
   TReadManual_form& ReadManualForm() { return *readManualForm_; }
+  // What the log page shows, as the command line's export would read it.
+  const LogView& ShownLogView() const { return *logView_; }
 
   // Translates the captions of the window and its two dialogs.
   void Translate();
@@ -114,8 +117,12 @@ class TForm1 : public QMainWindow {
   void showLogTree();
   void syncLogSelectors();
   void buildLogMenus();
+  void translateLogMenus();
+  // A right-button release over the tree, or Ctrl+P released anywhere in the window.
+  bool asksForLogMenu(QObject* watched, QEvent* event) const;
   void LogTVMouseUp();
   void ExportLog(bool full);
+  void reportExport(const LogExportOutcome& outcome, std::size_t lineCount);
 
   // Settings and run options as the controls hold them.
   ConversionSettings settingsFromControls() const;

@@ -462,7 +462,11 @@ QWidget* TForm1::buildLogSelectors() {
     e->setFixedWidth(kRangeEditWidth);
   auto* refresh = new QToolButton(frame);
   refresh->setObjectName("RefreshLogImage");
-  refresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+  // An auto-raised button shows the icon's active picture while the pointer is over it.
+  QIcon refreshIcon(RefreshPicture(false));
+  refreshIcon.addPixmap(RefreshPicture(true), QIcon::Active);
+  refresh->setIcon(refreshIcon);
+  refresh->setIconSize(RefreshPicture(false).size());
   refresh->setToolTip("Refresh");
   refresh->setAutoRaise(true);
   refresh->setCursor(Qt::PointingHandCursor);

@@ -1,7 +1,10 @@
 // Renders every page of the window and both dialogs to PNG files, with the example project
-// converted, and the run page once while a run is under way. Used by scripts/screenshots;
-// the settings live in a temporary folder, so the user's own are never touched.
+// converted: the run page once while a run is under way, the log page in each of its four
+// modes. Used by scripts/screenshots; the settings live in a temporary folder, so the user's
+// own are never touched.
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +17,7 @@
 #include <iostream>
 
 #include "dialogs.h"
+#include "log/log_view.h"
 #include "main_window.h"
 #include "pipeline/driver.h"
 #include "window_prompts.h"
@@ -26,6 +30,7 @@ namespace {
 
 constexpr int kPictureWidth = 1280;
 constexpr int kPictureHeight = 900;
+constexpr int kListedChange = 3;  // "New Control name": a list with columns of its own
 
 // Answers every question with its first button and closes every dialog.
 class FirstAnswerPrompts : public MessageBoxPrompts {
@@ -98,6 +103,25 @@ void click(QWidget& window, const char* name) {
   settle();
 }
 
+void choose(QWidget& window, const char* selector, int index) {
+  window.findChild<QComboBox*>(selector)->setCurrentIndex(index);
+  settle();
+}
+
+// The log page in its four modes: the program status the run leaves, a list filtered by a
+// change, the grouping by tasks expanded, and the grouping by changes as built.
+bool saveLogModes(QWidget& window, const QDir& folder) {
+  bool ok = save(window, folder, "log-status");
+  choose(window, "cbChangeRange", kListedChange);
+  ok = save(window, folder, "log-list") && ok;
+  choose(window, "cbChangeRange", 0);
+  choose(window, "cbGroupByRange", kLogViewByTasks);
+  window.findChild<QAction*>("Expandall1")->trigger();
+  ok = save(window, folder, "log-tasks") && ok;
+  choose(window, "cbGroupByRange", kLogViewByChanges);
+  return save(window, folder, "log-changes") && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +172,7 @@ int main(int argc, char** argv) {
   pausing->Resume.release();
   while (window.RunInProgress()) QApplication::processEvents(QEventLoop::AllEvents, 10);
   settle();
-  ok = save(window, output, "log") && ok;
+  ok = saveLogModes(window, output) && ok;
   ok = saveDialog(window.ReadManualForm(), output, "read-manual") && ok;
   click(window, "MainLink_About");
   ok = save(window, output, "about") && ok;

@@ -36,41 +36,62 @@ std::string formNumberText(int form) {
   return form < 1 ? std::string() : std::to_string(form);
 }
 
-// The cells after "Task" of a list row for change filter `c`.
-std::vector<std::string> furtherCells(const TLogData& e, int c) {
+// The text of one cell after "Task" (column 1 on) of a list row for change filter `c`; only
+// that cell is formatted, as the tree asks for one cell at a time while it paints.
+std::string furtherCellText(const TLogData& e, int c, int column) {
   switch (c) {
     case 0:
     case 1:
     case 2:
-      return {ChangeLineText(e)};
+      return column == 1 ? ChangeLineText(e) : std::string();
     case 3:
     case 21:  // generic control names carry the same fields as new control names
-      return {formNumberText(e.FormNumber), e.Variable.str(), e.NewControlName.str()};
+      switch (column) {
+        case 1:
+          return formNumberText(e.FormNumber);
+        case 2:
+          return e.Variable.str();
+        case 3:
+          return e.NewControlName.str();
+      }
+      return {};
     case 4:
-      return {formNumberText(e.FormNumber), e.Variable.str(), e.OldControlName.str(),
-              e.NewControlName.str()};
+      switch (column) {
+        case 1:
+          return formNumberText(e.FormNumber);
+        case 2:
+          return e.Variable.str();
+        case 3:
+          return e.OldControlName.str();
+        case 4:
+          return e.NewControlName.str();
+      }
+      return {};
+  }
+  if (column != 1) return {};
+  switch (c) {
     case 5:
-      return {numbered(e.ExpressionNumber, e.ExpressionText)};
+      return numbered(e.ExpressionNumber, e.ExpressionText);
     case 6:
-      return {numbered(e.UnreachableOperationNumber, e.UnreachableOperationName)};
+      return numbered(e.UnreachableOperationNumber, e.UnreachableOperationName);
     case 7:
-      return {"Event " + numbered(e.EventNumber, e.EventName)};
+      return "Event " + numbered(e.EventNumber, e.EventName);
     case 8:
     case 11:
-      return {numbered(e.RemovedOperationNumber, e.RemovedOperationName)};
+      return numbered(e.RemovedOperationNumber, e.RemovedOperationName);
     case 10:
-      return {e.HandlerDescription.str()};
+      return e.HandlerDescription.str();
     case 12:
     case 13:
     case 14:
-      return {numbered(e.MovedOperationNumber, e.MovedOperationName)};
+      return numbered(e.MovedOperationNumber, e.MovedOperationName);
     case 15:
     case 16:
     case 17:
     case 18:
     case 19:
     case 20:
-      return {e.Details.str()};
+      return e.Details.str();
     default:
       return {};
   }
@@ -166,9 +187,7 @@ std::vector<LogColumn> ListColumnsForChange(int c) {
 
 std::string ListCellText(const TLogData& entry, int c, int column) {
   if (column == 0) return TaskHeadingText(entry);
-  std::vector<std::string> cells = furtherCells(entry, c);
-  if (column < 1 || column > static_cast<int>(cells.size())) return {};
-  return cells[column - 1];
+  return furtherCellText(entry, c, column);
 }
 
 LogView::LogView(LogEntryList& conversionLog, std::vector<TLogData_ViewBy>& programStatusList)
@@ -321,16 +340,18 @@ void LogView::Build_Log_GroupByTasks_Nodes() {
 
 void LogView::Build_Log_GroupByChanges_Array(int c) {
   changeRows_.clear();
+  // One walk over the log sorts the shown entries by code, each code's in log order.
   ProgramNumberRange range = Range();
+  std::vector<std::vector<const TLogData*>> entriesOfCode(kLastChangeCode + 1);
+  for (const TLogData& entry : log_)
+    if (entry.ChangeCode >= kFirstChangeCode && entry.ChangeCode <= kLastChangeCode &&
+        ShowsEntry(entry, c, range))
+      entriesOfCode[entry.ChangeCode].push_back(&entry);
   for (int code = kFirstChangeCode; code <= kLastChangeCode; ++code) {
-    if (c > 0 && code != c) continue;
-    bool headed = false;
-    for (const TLogData& entry : log_) {
-      if (!ShowsEntry(entry, code, range)) continue;
-      if (!headed) changeRows_.push_back({0, std::string(CatalogueMessage(code)), -1});
-      headed = true;
-      changeRows_.push_back({1, TaskHeadingText(entry) + " :: " + entry.Details, -1});
-    }
+    if (entriesOfCode[code].empty()) continue;
+    changeRows_.push_back({0, std::string(CatalogueMessage(code)), -1});
+    for (const TLogData* entry : entriesOfCode[code])
+      changeRows_.push_back({1, TaskHeadingText(*entry) + " :: " + entry->Details, -1});
   }
 }
 
