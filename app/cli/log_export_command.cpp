@@ -3,6 +3,7 @@
 #include <iostream>
 #include <limits>
 #include <map>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -181,6 +182,10 @@ int LogExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     runLog = ReadLogJson(request.RunLog);
   } catch (const LogFileError& error) {
     err << "tavelin log-export: " << error.what() << "\n";
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    // A log within the size limit whose values take more memory than there is.
+    err << "tavelin log-export: " << request.RunLog.string() << ": not enough memory to read it\n";
     return kExitFailure;
   }
   LogExportOutcome outcome = exportRequest(request, runLog);

@@ -1,11 +1,14 @@
 #include "log/log_json.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <variant>
 
 namespace tavelin {
@@ -115,6 +118,12 @@ void writeList(std::ostream& out, const List& records, ToJson toJson) {
   out << "\n  ]";
 }
 
+// A log nests three levels (the file, its lists, their records); anything far deeper is not
+// a log, and refusing it early keeps memory bounded.
+constexpr int kMaxNestingDepth = 64;
+// Parser messages quote what they read, which may be a whole million-digit number.
+constexpr std::size_t kMaxReasonLength = 160;
+
 [[noreturn]] void fail(const std::string& where, const std::string& problem) {
   throw LogFileError("Invalid log file: " + where + ": " + problem);
 }
@@ -195,13 +204,86 @@ void WriteLogJson(const std::filesystem::path& file, const LogEntryList& entries
                      (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()));
 }
 
-RunLogFile ParseLogJson(std::string_view text) {
-  Json root;
+namespace {
+
+std::string shortened(std::string text) {
+  if (text.size() <= kMaxReasonLength) return text;
+  // Cut at the start of a UTF-8 sequence, never inside one.
+  std::size_t end = kMaxReasonLength;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text + "...";
+}
+
+Json parseNesting(std::string_view text) {
+  auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {
+    if (depth >= kMaxNestingDepth &&
+        (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start))
+      fail("the file", "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep");
+    return true;
+  };
   try {
-    root = Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    throw LogFileError(std::string("Invalid log file: ") + error.what());
+    return Json::parse(text, limitDepth);
+  } catch (const Json::out_of_range& error) {
+    // The parser reads every number that does not fit 64 bits as a double.
+    fail("the file", "a number too large to read: " + shortened(error.what()));
+  } catch (const Json::exception& error) {
+    throw LogFileError("Invalid log file: " + shortened(error.what()));
   }
+}
+
+// What a file that is not a regular file is, in words.
+const char* specialFileKind(mode_t fileMode) {
+  switch (fileMode & S_IFMT) {
+    case S_IFDIR:
+      return "a directory";
+    case S_IFIFO:
+      return "a FIFO";
+    case S_IFCHR:
+    case S_IFBLK:
+      return "a device";
+    case S_IFSOCK:
+      return "a socket";
+    default:
+      return "a special file";
+  }
+}
+
+// The whole content of a regular file of at most kMaxLogFileBytes. A FIFO is opened without
+// waiting for a writer, and only then checked, so that it cannot be swapped in between.
+std::string readRegularFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw LogFileError("Cannot read " + file.string() + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0)
+    throw LogFileError("Cannot read " + file.string() + ": " + std::strerror(errno));
+  if (!S_ISREG(status.st_mode))
+    throw LogFileError("Cannot read " + file.string() + ": " + specialFileKind(status.st_mode) +
+                       ", not a log file");
+  if (static_cast<std::uintmax_t>(status.st_size) > kMaxLogFileBytes)
+    throw LogFileError("Cannot read " + file.string() + ": " + std::to_string(status.st_size) +
+                       " bytes, more than the limit of " + std::to_string(kMaxLogFileBytes));
+  std::string text(static_cast<std::size_t>(status.st_size), '\0');
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw LogFileError("Cannot read " + file.string() + ": " + std::strerror(errno));
+    if (got == 0) break;  // the file shrank meanwhile
+    done += static_cast<std::size_t>(got);
+  }
+  text.resize(done);
+  return text;
+}
+
+}  // namespace
+
+RunLogFile ParseLogJson(std::string_view text) {
+  Json root = parseNesting(text);
   if (!root.is_object()) fail("the file", "not a JSON object");
   RunLogFile file;
   readRecords(root, kProgramsKey, kProgramFields, file.Programs);
@@ -210,12 +292,12 @@ RunLogFile ParseLogJson(std::string_view text) {
 }
 
 RunLogFile ReadLogJson(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw LogFileError("Cannot read " + file.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw LogFileError("Cannot read " + file.string());
-  return ParseLogJson(text.str());
+  const std::string text = readRegularFile(file);
+  try {
+    return ParseLogJson(text);
+  } catch (const LogFileError& error) {
+    throw LogFileError(file.string() + ": " + error.what());
+  }
 }
 
 }  // namespace tavelin

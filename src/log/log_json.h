@@ -3,6 +3,7 @@
 // line writes it after a run and exports spreadsheets from it later.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
@@ -31,9 +32,18 @@ void StreamLogJson(std::ostream& out, const LogEntryList& entries,
 void WriteLogJson(const std::filesystem::path& file, const LogEntryList& entries,
                   const std::vector<TLogData_ViewBy>& programs);
 
-// Throws LogFileError, naming the entry and field, for anything that is not such a log.
-// Missing fields keep their empty values; "Message" is derived and not read.
+// Throws LogFileError, naming the entry and field, for anything that is not such a log: text
+// that is not JSON (truncated, not UTF-8), nesting far deeper than a log's, a number too
+// large to read, a value of the wrong type or out of range. Missing fields keep their empty
+// values; "Message" is derived and not read.
 RunLogFile ParseLogJson(std::string_view text);
+
+// Log files larger than this are refused unread: real logs stay far below it.
+inline constexpr std::uintmax_t kMaxLogFileBytes = std::uintmax_t{1} << 30;
+
+// Reads a regular file of at most kMaxLogFileBytes; a FIFO, device, directory or socket is
+// refused by its kind, without waiting on it or reading it. Every LogFileError names the file.
 RunLogFile ReadLogJson(const std::filesystem::path& file);
+
 
 }  // namespace tavelin

@@ -155,7 +155,9 @@ void ReadAndConvertExport(ConversionRun& run, xml::Node root) {
   // Elements are handled when complete, in document order: children before parents.
   std::vector<std::pair<xml::Node, bool>> stack{{root, false}};
   while (!stack.empty() && !run.RunAborted) {
-    auto [node, childrenDone] = stack.back();
+    // Plain variables rather than a structured binding: lambdas below capture `node`.
+    const xml::Node node = stack.back().first;
+    const bool childrenDone = stack.back().second;
     stack.pop_back();
     std::string_view name = node.Name();
     std::string_view parent = node.Parent().Name();

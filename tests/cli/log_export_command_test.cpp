@@ -1,7 +1,9 @@
 #include "log_export_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +182,42 @@ TEST_F(LogExportCommandTest, RowsBeyondTheXlsLimitAreCounted) {
           << c.entries;
     }
   }
+}
+
+// Input that is not a log, however hostile, ends with a message naming the file and what is
+// wrong, exit 1 and nothing written.
+TEST_F(LogExportCommandTest, HostileInputIsRefusedByNameWithOne) {
+  ASSERT_EQ(mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  const std::filesystem::path large = dir / "large.json";
+  std::ofstream(large).close();
+  std::filesystem::resize_file(large, kMaxLogFileBytes + 1);
+  std::ofstream(dir / "overflow.json") << R"({"programs": [], "entries": [{"ChangeCode": 1e400}]})";
+  std::ofstream(dir / "digits.json") << "{\"programs\": [" << std::string(1000000, '9') << "]}";
+  std::ofstream(dir / "deep.json") << std::string(200000, '[');
+  std::ofstream(dir / "utf8.json") << "{\"programs\": [{\"ProgramName\": \"\xC3\x28\"}]}";
+  std::ofstream(dir / "type.json") << R"({"programs": [{"ProgramNumber": []}], "entries": []})";
+  struct Case {
+    std::string file;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {(dir / "fifo.json").string(), "a FIFO"},
+      {"/dev/zero", "a device"},
+      {dir.Path().string(), "a directory"},
+      {large.string(), "more than the limit"},
+      {(dir / "overflow.json").string(), "a number too large"},
+      {(dir / "digits.json").string(), "a number too large"},
+      {(dir / "deep.json").string(), "nested more than"},
+      {(dir / "utf8.json").string(), "UTF-8"},
+      {(dir / "type.json").string(), "programs[0].ProgramNumber: not an integer"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run({c.file, xls}), 1) << c.file;
+    EXPECT_NE(err.str().find("tavelin log-export: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(c.file), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(c.mentions), std::string::npos) << err.str();
+  }
+  EXPECT_FALSE(std::filesystem::exists(xls));
 }
 
 TEST(WriteLogXls, WritesTheFullExportOrSaysWhyNot) {

@@ -1,6 +1,7 @@
 #include "log/log_json.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -183,6 +184,74 @@ TEST(LogJson, RefusesWhatIsNotARunLog) {
     } catch (const LogFileError& error) {
       EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos)
           << c.text << " -> " << error.what();
+    }
+  }
+}
+
+// Text that only a hostile or broken file holds: each is refused with a short message that
+// says what is wrong, never an exception of the parser or an abort.
+TEST(LogJson, RefusesOverflowDeepNestingAndBrokenText) {
+  const std::string millionDigits(1000000, '7');
+  struct Case {
+    std::string text;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {R"({"programs": [], "entries": [{"TaskNumber": 1e400}]})", "a number too large"},
+      {R"({"programs": [], "entries": [], "Other": -1e400})", "a number too large"},
+      {R"({"programs": [], "entries": [{"TaskNumber": )" + millionDigits + "}]}",
+       "a number too large"},
+      {R"({"programs": [], "entries": [{"TaskNumber": 1e300}]})", "entries[0].TaskNumber"},
+      {std::string(100000, '[') + std::string(100000, ']'), "nested more than 64 levels"},
+      {R"({"programs": [], "entries": [{"TaskName": "Kund)"
+       "\xE9"
+       R"(n"}]})",
+       "ill-formed UTF-8"},
+      {R"({"programs": [], "entries": [{"TaskName": "Kunden)", "Invalid log file"},
+      {R"({"programs": [], "entries": [{"TaskName": ")" + millionDigits, "Invalid log file"},
+  };
+  for (const Case& c : cases) {
+    const std::string start = c.text.substr(0, 60);
+    try {
+      ParseLogJson(c.text);
+      ADD_FAILURE() << "accepted: " << start;
+    } catch (const LogFileError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.mentions), std::string::npos) << start << " -> " << message;
+      EXPECT_LT(message.size(), 300u) << start;
+    }
+  }
+}
+
+// Special files are refused by their kind without being waited on or read, like a file
+// larger than any log; every message names the file.
+TEST(LogJson, ReadsOnlyRegularFilesOfBoundedSize) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+  const std::filesystem::path large = dir / "large.json";
+  std::ofstream(large).close();
+  std::filesystem::resize_file(large, kMaxLogFileBytes + 1);
+  std::ofstream(dir / "overflow.json") << R"({"programs": [], "entries": [1e400]})";
+  struct Case {
+    std::filesystem::path file;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {dir / "fifo.json", "a FIFO"},
+      {"/dev/zero", "a device"},
+      {dir.Path(), "a directory"},
+      {large, "1073741825 bytes, more than the limit"},
+      {dir / "overflow.json", "a number too large"},
+      {dir / "missing.json", "No such file"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadLogJson(c.file);
+      ADD_FAILURE() << "accepted: " << c.file;
+    } catch (const LogFileError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.file.string()), std::string::npos) << message;
+      EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
     }
   }
 }

@@ -1,0 +1,31 @@
+// The run log reader: any input is read or refused with a LogFileError; what it reads is
+// written and read back to the same records.
+#include "log/log_json.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_input.h"
+
+using namespace tavelin;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::FuzzInput input(data, size);
+  RunLogFile log;
+  try {
+    log = ParseLogJson(input.Rest());
+  } catch (const LogFileError&) {
+    return 0;
+  }
+  const std::string written = LogToJson(log.Entries, log.Programs);
+  RunLogFile again;
+  try {
+    again = ParseLogJson(written);
+  } catch (const LogFileError& error) {
+    fuzz::Finding(std::string("a written log does not read back: ") + error.what());
+  }
+  if (LogToJson(again.Entries, again.Programs) != written)
+    fuzz::Finding("a written log reads back to other records");
+  return 0;
+}
