@@ -64,6 +64,8 @@ bool LinkLeadsOutOf(const std::filesystem::path& file, const std::filesystem::pa
   namespace fs = std::filesystem;
   std::error_code error;
   if (!fs::is_symlink(fs::symlink_status(file, error))) return false;
+  // Where a link to nothing leads cannot be told by resolving it.
+  if (!fs::exists(fs::status(file, error))) return true;
   const fs::path target = fs::weakly_canonical(fs::absolute(file, error), error);
   if (error) return true;
   const fs::path root = fs::weakly_canonical(fs::absolute(folder, error), error);

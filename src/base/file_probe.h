@@ -22,7 +22,7 @@ std::string WhyNotWritable(const std::filesystem::path& file);
 inline constexpr std::uintmax_t kDefaultMaxFileBytes = std::uintmax_t{1} << 30;
 
 // True when `file` is a symbolic link (or passes through one in its last component) that
-// resolves to a place outside `folder`.
+// resolves to a place outside `folder`, or that leads to nothing.
 bool LinkLeadsOutOf(const std::filesystem::path& file, const std::filesystem::path& folder);
 
 // A program id from the outline becomes part of a file name ("Prg_" + id + ".xml"); only a

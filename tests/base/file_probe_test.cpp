@@ -15,6 +15,7 @@
 namespace fs = std::filesystem;
 using tavelin::FileInUse;
 using tavelin::IsPlainProgramId;
+using tavelin::LinkLeadsOutOf;
 using tavelin::testing::TestFolder;
 
 namespace {
@@ -112,6 +113,40 @@ TEST(FileProbe, OnlyPlainNamesAreProgramIds) {
   };
   for (const Case& c : cases) EXPECT_EQ(IsPlainProgramId(c.id), c.plain) << c.id;
   EXPECT_FALSE(IsPlainProgramId(std::string_view("a\0b", 3)));
+  // "Prg_" + id + ".xml" must be a name the file system can hold: at most 255 bytes.
+  EXPECT_TRUE(IsPlainProgramId(std::string(247, 'x')));
+  EXPECT_FALSE(IsPlainProgramId(std::string(248, 'x')));
+  EXPECT_FALSE(IsPlainProgramId(std::string(300, 'x')));
+}
+
+// A link is out of a folder when what it leads to is, however it is written; a file that is
+// not a link never is.
+TEST(FileProbe, LinksLeadingOutOfAFolderAreTold) {
+  TestFolder folder;
+  const fs::path inside = folder.Path() / "project";
+  fs::create_directories(inside / "sub");
+  std::ofstream(inside / "sub" / "real.xml") << "<a/>";
+  std::ofstream(folder.Path() / "outside.xml") << "<a/>";
+  struct Case {
+    const char* link;
+    fs::path target;
+    bool out;
+  } cases[] = {
+      {"within", fs::path("sub") / "real.xml", false},
+      {"within-absolute", inside / "sub" / "real.xml", false},
+      {"up-and-back", fs::path("..") / "project" / "sub" / "real.xml", false},
+      {"up-and-out", fs::path("..") / "outside.xml", true},
+      {"absolute-out", folder.Path() / "outside.xml", true},
+      {"device", "/dev/zero", true},
+      {"dangling-out", "/nonexistent/x.xml", true},
+  };
+  for (const Case& c : cases) {
+    fs::create_symlink(c.target, inside / c.link);
+    EXPECT_EQ(LinkLeadsOutOf(inside / c.link, inside), c.out) << c.link;
+  }
+  EXPECT_FALSE(LinkLeadsOutOf(inside / "sub" / "real.xml", inside));
+  fs::create_directory_symlink(inside / "sub", inside / "subLink");
+  EXPECT_FALSE(LinkLeadsOutOf(inside / "subLink", inside));
 }
 
 TEST(FileProbe, FolderInPlaceOfTheFileIsInUse) {

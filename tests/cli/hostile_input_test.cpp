@@ -139,19 +139,19 @@ TEST(HostileInput, ProgramFilesThatCannotBeReadArePassedOverWithTheirReason) {
        true},
       {"elements nested too deeply",
        [](const HostileProject& p) { testing::WriteFile(p.program3, nestedProgram(1001)); }, "",
-       "3 Prg_3.xml  Not converted: XML structure invalid, line 1001: Elements nested more than "
+       "2 Prg_3.xml  Not converted: XML structure invalid, line 1001: Elements nested more than "
        "1000 deep",
        true},
       {"invalid UTF-8",
        [](const HostileProject& p) { testing::WriteFile(p.program3, "<Application>\ncaf\xE9\n"); },
-       "", "3 Prg_3.xml  Not converted: XML structure invalid, line 2: Invalid UTF-8", true},
+       "", "2 Prg_3.xml  Not converted: XML structure invalid, line 2: Invalid UTF-8", true},
       {"a document type declaration",
        [](const HostileProject& p) {
          testing::WriteFile(p.program3,
                             "<!DOCTYPE Application [<!ENTITY e \"x\">]>\n" + kCustomers);
        },
        "",
-       "3 Prg_3.xml  Not converted: XML structure invalid, line 1: Document type declaration: "
+       "2 Prg_3.xml  Not converted: XML structure invalid, line 1: Document type declaration: "
        "files with one are not read",
        true},
       {"an entity reference that cannot be expanded",

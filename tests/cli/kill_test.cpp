@@ -36,7 +36,10 @@ pid_t startInPlaceConversion(const TempFolder& home, const fs::path& descriptor)
     char* const argv[] = {const_cast<char*>(TAVELIN_CLI_PATH), const_cast<char*>("convert"),
                           const_cast<char*>("--in-place"), const_cast<char*>(descriptor.c_str()),
                           nullptr};
-    char* const envp[] = {const_cast<char*>(config.c_str()), nullptr};
+    // A fixed stamp: the converted files' last-update date is the same in every run.
+    char* const envp[] = {const_cast<char*>(config.c_str()),
+                          const_cast<char*>("SOURCE_DATE_EPOCH=1767261600"),
+                          const_cast<char*>("TZ=UTC"), nullptr};
     ::execve(TAVELIN_CLI_PATH, argv, envp);
     ::_exit(127);
   }
