@@ -64,7 +64,7 @@ TEST(Cli, InspectReportsUnreadableInput) {
   r = runTavelin(folder, "inspect " + quoted(folder / "nosource.ovp"));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.out.find("Source files are missing.\n" + folder.Path().string() +
-                      "/Nope: No such file or directory\n"),
+                       "/Nope: No such file or directory\n"),
             std::string::npos)
       << r.out;
 }
