@@ -288,9 +288,11 @@ int RunInspectCommand(const std::vector<std::string>& args) {
   }
   if (descriptor.SourceFolder.empty() || !std::filesystem::is_directory(descriptor.SourceFolder)) {
     ui.ShowMessage("Source files are missing.");
-    ReportStop({"Source files are missing.",
-                descriptor.SourceFolder.empty() ? projectFile : descriptor.SourceFolder.string(),
-                descriptor.SourceFolder.empty() ? "it names no source folder" : "not a folder"});
+    const bool named = !descriptor.SourceFolder.empty();
+    const bool exists = named && std::filesystem::exists(descriptor.SourceFolder);
+    ReportStop({"Source files are missing.", named ? descriptor.SourceFolder.string() : projectFile,
+                !named ? "it names no source folder"
+                       : (exists ? "not a folder" : "No such file or directory")});
     return kExitFailed;
   }
   run.SourceFolder = descriptor.SourceFolder;

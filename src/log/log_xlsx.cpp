@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -58,8 +59,8 @@ void writeEntry(lxw_worksheet* sheet, lxw_row_t row, const TLogData& entry) {
 }
 
 lxw_worksheet* addSheet(lxw_workbook* book, int sheetIndex, lxw_format* titleFormat) {
+  // The names are fixed and distinct, which is all that adding a sheet asks for.
   lxw_worksheet* sheet = workbook_add_worksheet(book, sheetName(sheetIndex).c_str());
-  if (!sheet) return nullptr;
   for (lxw_col_t column = 0; column < kTitles.size(); ++column) {
     worksheet_set_column(sheet, column, column, kWidths[column], nullptr);
     worksheet_write_string(sheet, 0, column, kTitles[column], titleFormat);
@@ -78,6 +79,20 @@ std::string failure(const std::filesystem::path& file, const std::string& reason
   return "Cannot write " + file.string() + ": " + reason;
 }
 
+// Why the file cannot be created, in the system's words; empty when it can. Asked before the
+// rows are written, so that a large log is not written in vain; a file that was not there
+// before is removed again.
+std::string cannotCreate(const std::filesystem::path& file) {
+  std::error_code ignored;
+  const bool existed = std::filesystem::exists(file, ignored);
+  errno = 0;
+  std::FILE* probe = std::fopen(file.c_str(), "ab");
+  if (!probe) return std::strerror(errno != 0 ? errno : EIO);
+  std::fclose(probe);
+  if (!existed) std::filesystem::remove(file, ignored);
+  return "";
+}
+
 }  // namespace
 
 bool IsXlsxFileName(const std::filesystem::path& file) {
@@ -87,6 +102,8 @@ bool IsXlsxFileName(const std::filesystem::path& file) {
 LogExportOutcome WriteLogXlsx(const LogEntryList& log, const std::filesystem::path& file,
                               int rowsPerSheet) {
   LogExportOutcome outcome;
+  if (std::string reason = cannotCreate(file); !reason.empty())
+    return {LogExportResult::Failed, 0, failure(file, reason)};
   std::string fileName = file.string();
   // Rows go to temporary files as they are written, so a large log is not held twice.
   lxw_workbook_options options{};

@@ -55,13 +55,18 @@ TEST(Cli, InspectReportsUnreadableInput) {
   testing::WriteFile(folder / "bad.ovp", "<Project");
   r = runTavelin(folder, "inspect " + quoted(folder / "bad.ovp"));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("Project file seems invalid."), std::string::npos);
+  EXPECT_NE(r.out.find("Project file seems invalid.\n" + (folder / "bad.ovp").string() + ": "),
+            std::string::npos)
+      << r.out;
 
   testing::WriteFile(folder / "nosource.ovp",
                      "<A><Project><SourceDirectory val=\"Nope\"/></Project></A>");
   r = runTavelin(folder, "inspect " + quoted(folder / "nosource.ovp"));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("Source files are missing."), std::string::npos);
+  EXPECT_NE(r.out.find("Source files are missing.\n" + folder.Path().string() +
+                       "/Nope: No such file or directory\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(Cli, ConvertIntoADestinationPrintsStatusAndLog) {

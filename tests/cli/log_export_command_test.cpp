@@ -124,7 +124,7 @@ TEST_F(LogExportCommandTest, FailuresExitWithOne) {
 }
 
 TEST_F(LogExportCommandTest, AnXlsxFileNameExportsEveryEntryInColumns) {
-  for (const std::string& name : {"log.xlsx", "LOG.XLSX"}) {
+  for (const char* name : {"log.xlsx", "LOG.XLSX"}) {
     const std::string file = (dir / name).string();
     ASSERT_EQ(run({runLog, file}), 0) << err.str();
     EXPECT_EQ(err.str(), "");
