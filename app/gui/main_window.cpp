@@ -42,7 +42,6 @@ constexpr int kManualContext = 1;
 constexpr int kReadManualContext = 12;
 const char* const kOpenFileFilter =
     "Orvanta project files (*.ovp);;Orvanta project export files (*.xml);;All files (*)";
-const char* const kExportFileFilter = "Excel files (*.xls);;All files (*)";
 
 QString fromStd(const std::string& text) {
   return QString::fromStdString(text);
