@@ -45,5 +45,4 @@ inline constexpr std::uintmax_t kMaxLogFileBytes = std::uintmax_t{1} << 30;
 // refused by its kind, without waiting on it or reading it. Every LogFileError names the file.
 RunLogFile ReadLogJson(const std::filesystem::path& file);
 
-
 }  // namespace tavelin
