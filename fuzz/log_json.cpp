@@ -4,11 +4,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "fuzz_input.h"
 
 using namespace tavelin;
+
+namespace {
+
+std::string written(const RunLogFile& log) {
+  std::ostringstream out;
+  StreamLogJson(out, log.Entries, log.Programs);
+  return out.str();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::FuzzInput input(data, size);
@@ -18,14 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const LogFileError&) {
     return 0;
   }
-  const std::string written = LogToJson(log.Entries, log.Programs);
+  const std::string text = written(log);
   RunLogFile again;
   try {
-    again = ParseLogJson(written);
+    again = ParseLogJson(text);
   } catch (const LogFileError& error) {
     fuzz::Finding(std::string("a written log does not read back: ") + error.what());
   }
-  if (LogToJson(again.Entries, again.Programs) != written)
-    fuzz::Finding("a written log reads back to other records");
+  if (written(again) != text) fuzz::Finding("a written log reads back to other records");
   return 0;
 }

@@ -64,6 +64,10 @@ const Field<TLogData_ViewBy> kProgramFields[] = {
     {"Converted", &TLogData_ViewBy::Converted},
 };
 
+// The layout of the file, raised whenever a field changes meaning; a file without it is of
+// the first layout.
+constexpr char kFormatKey[] = "format";
+constexpr int kFormat = 1;
 constexpr char kProgramsKey[] = "programs";
 constexpr char kEntriesKey[] = "entries";
 constexpr char kMessageKey[] = "Message";
@@ -179,7 +183,7 @@ void readRecords(const Json& root, const char* key, const Field<Record> (&fields
 
 void StreamLogJson(std::ostream& out, const LogEntryList& entries,
                    const std::vector<TLogData_ViewBy>& programs) {
-  out << "{\n  \"" << kProgramsKey << "\": ";
+  out << "{\n  \"" << kFormatKey << "\": " << kFormat << ",\n  \"" << kProgramsKey << "\": ";
   writeList(out, programs,
             [](const TLogData_ViewBy& row) { return recordToJson(row, kProgramFields); });
   out << ",\n  \"" << kEntriesKey << "\": ";
@@ -280,11 +284,21 @@ std::string readRegularFile(const std::filesystem::path& file) {
   return text;
 }
 
+// A log written by a later layout is refused rather than misread.
+void checkFormat(const Json& root) {
+  auto it = root.find(kFormatKey);
+  if (it == root.end()) return;
+  if (!it->is_number_integer() || *it != kFormat)
+    fail(kFormatKey,
+         "a layout this program does not read (it reads " + std::to_string(kFormat) + ")");
+}
+
 }  // namespace
 
 RunLogFile ParseLogJson(std::string_view text) {
   Json root = parseNesting(text);
   if (!root.is_object()) fail("the file", "not a JSON object");
+  checkFormat(root);
   RunLogFile file;
   readRecords(root, kProgramsKey, kProgramFields, file.Programs);
   readRecords(root, kEntriesKey, kEntryFields, file.Entries);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_probe.h"
 #include "log/log_entries.h"
 
 namespace tavelin {
@@ -38,8 +39,9 @@ void WriteLogJson(const std::filesystem::path& file, const LogEntryList& entries
 // values; "Message" is derived and not read.
 RunLogFile ParseLogJson(std::string_view text);
 
-// Log files larger than this are refused unread: real logs stay far below it.
-inline constexpr std::uintmax_t kMaxLogFileBytes = std::uintmax_t{1} << 30;
+// Log files larger than the limit of every file read are refused unread: real logs stay far
+// below it.
+inline constexpr std::uintmax_t kMaxLogFileBytes = kDefaultMaxFileBytes;
 
 // Reads a regular file of at most kMaxLogFileBytes; a FIFO, device, directory or socket is
 // refused by its kind, without waiting on it or reading it. Every LogFileError names the file.

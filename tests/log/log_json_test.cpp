@@ -110,7 +110,8 @@ TEST(LogJson, FieldsKeepTheirRecordNamesAndOrderWithTheCatalogueMessage) {
       nlohmann::ordered_json::parse(logToJson({fullEntry()}, {StatusRow(3, "Kunden", true)}));
   std::vector<std::string> keys;
   for (const auto& item : root.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"programs", "entries"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"format", "programs", "entries"}));
+  EXPECT_EQ(root["format"], 1);
 
   keys.clear();
   for (const auto& item : root["entries"][0].items()) keys.push_back(item.key());
@@ -155,6 +156,10 @@ TEST(LogJson, MissingFieldsStayEmptyAndTheMessageIsNotRead) {
   EXPECT_EQ(read.Entries[0].Details, "");
   EXPECT_EQ(read.Programs[0].ProgramNumber, 0);
   EXPECT_TRUE(ParseLogJson(R"({"programs": [], "entries": []})").Entries.empty());
+  // A log written before the layout was numbered reads as the first layout.
+  EXPECT_EQ(ParseLogJson(R"({"format": 1, "programs": [], "entries": [{"ChangeCode": 6}]})")
+                .Entries.size(),
+            1u);
 }
 
 TEST(LogJson, RefusesWhatIsNotARunLog) {
@@ -176,6 +181,8 @@ TEST(LogJson, RefusesWhatIsNotARunLog) {
       {R"({"programs": [], "entries": [{"TaskNumber": 18446744073709551615}]})", "out of range"},
       {R"({"programs": [], "entries": [{"Details": null}]})", "entries[0].Details"},
       {R"({"programs": [{"Converted": 1}], "entries": []})", "programs[0].Converted"},
+      {R"({"format": 2, "programs": [], "entries": []})", "format: a layout"},
+      {R"({"format": "1", "programs": [], "entries": []})", "format: a layout"},
   };
   for (const Case& c : cases) {
     try {
@@ -295,7 +302,7 @@ TEST(LogJson, TheStreamIsLaidOutAsTheWholeDocument) {
                               "\n";
     EXPECT_EQ(text, whole) << c.name;
   }
-  EXPECT_EQ(logToJson({}, {}), "{\n  \"programs\": [],\n  \"entries\": []\n}\n");
+  EXPECT_EQ(logToJson({}, {}), "{\n  \"format\": 1,\n  \"programs\": [],\n  \"entries\": []\n}\n");
 }
 
 }  // namespace
