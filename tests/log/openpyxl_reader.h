@@ -2,13 +2,13 @@
 // log. Debian's python3-openpyxl is importable from /usr/bin/python3.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "support/python_script.h"
 
 namespace tavelin::testing {
 
@@ -40,14 +40,7 @@ for sheet in book.worksheets:
     out.append({"name": sheet.title, "frozen": frozen, "filter": auto, "rows": rows})
 sys.stdout.write(json.dumps(out))
 )PY";
-  std::string command = "/usr/bin/python3 -c '" + std::string(kScript) + "' '" + file.string() +
-                        "' " + (quick ? "quick" : "full") + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) throw std::runtime_error("cannot start /usr/bin/python3");
-  std::string output;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, n);
+  const std::string output = RunPythonScript(kScript, {file.string(), quick ? "quick" : "full"});
   nlohmann::json parsed;
   try {
     parsed = nlohmann::json::parse(output);

@@ -2,15 +2,15 @@
 // and of the log export. Debian's python3-xlrd is importable from /usr/bin/python3.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/python_script.h"
 
 namespace tavelin::testing {
 
@@ -44,14 +44,7 @@ for sheet in book.sheets():
                 "heights": sorted(heights)})
 sys.stdout.write(json.dumps(out))
 )PY";
-  std::string command =
-      "/usr/bin/python3 -c '" + std::string(kScript) + "' '" + file.string() + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) throw std::runtime_error("cannot start /usr/bin/python3");
-  std::string output;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, n);
+  const std::string output = RunPythonScript(kScript, {file.string()});
   nlohmann::json parsed;
   try {
     parsed = nlohmann::json::parse(output);
