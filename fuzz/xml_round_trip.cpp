@@ -1,7 +1,5 @@
 // The XML layer: a document that parses is saved in both layouts, and what is saved parses
-// to the same tree (names, attributes in order, texts); the compact layout saves to the same
-// text again. The readable layout puts character data that stands beside elements on lines of
-// its own, so there the line breaks and indentation around such text may change.
+// to the same tree (names, attributes in order, texts) and saves to the same text again.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,34 +21,24 @@ std::string describe(xml::Node node) {
   return path;
 }
 
-// Line breaks and indentation at the ends of a text.
-std::string_view withoutLayout(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \r\n");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \r\n") - first + 1);
-}
-
-void expectSameElement(xml::Node a, xml::Node b, xml::Layout layout) {
+void expectSameElement(xml::Node a, xml::Node b) {
   if (a.Name() != b.Name()) fuzz::Finding("name changes at " + describe(a));
   if (a.AttributeCount() != b.AttributeCount())
     fuzz::Finding("attribute count changes at " + describe(a));
   for (int i = 0; i < a.AttributeCount(); ++i)
     if (a.AttributeName(i) != b.AttributeName(i) || a.AttributeValue(i) != b.AttributeValue(i))
       fuzz::Finding("attribute " + std::to_string(i) + " changes at " + describe(a));
-  const bool sameText = layout == xml::Layout::Compact
-                            ? a.Text() == b.Text()
-                            : withoutLayout(a.Text()) == withoutLayout(b.Text());
-  if (!sameText) fuzz::Finding("text changes at " + describe(a));
+  if (a.Text() != b.Text()) fuzz::Finding("text changes at " + describe(a));
   if (a.ChildCount() != b.ChildCount()) fuzz::Finding("child count changes at " + describe(a));
 }
 
 // Walks both trees side by side without recursion: nesting may be deep.
-void expectSameTree(xml::Node a, xml::Node b, xml::Layout layout) {
+void expectSameTree(xml::Node a, xml::Node b) {
   std::vector<std::pair<xml::Node, xml::Node>> pending = {{a, b}};
   while (!pending.empty()) {
     auto [left, right] = pending.back();
     pending.pop_back();
-    expectSameElement(left, right, layout);
+    expectSameElement(left, right);
     for (xml::Node l = left.FirstChild(), r = right.FirstChild(); l && r;
          l = l.NextSibling(), r = r.NextSibling())
       pending.emplace_back(l, r);
@@ -65,9 +53,8 @@ void roundTrip(xml::Document& document, xml::Layout layout) {
   } catch (const xml::ParseError& error) {
     fuzz::Finding(std::string("a saved document does not parse: ") + error.what());
   }
-  expectSameTree(document.Root(), again->Root(), layout);
-  if (layout == xml::Layout::Compact && again->ToString(layout) != saved)
-    fuzz::Finding("saving again changes the text");
+  expectSameTree(document.Root(), again->Root());
+  if (again->ToString(layout) != saved) fuzz::Finding("saving again changes the text");
 }
 
 }  // namespace

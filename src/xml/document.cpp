@@ -1205,7 +1205,18 @@ class Writer {
   struct OpenElement {
     pugi::xml_node node;
     const char* name;
+    bool readableAround;  // the layout outside it, restored after its end tag
   };
+
+  // Character data beside child elements: line breaks and indentation written around it
+  // would become part of it, and grow with every save.
+  static bool holdsCharacterData(pugi::xml_node n) {
+    for (pugi::xml_node c = n.first_child(); !c.empty(); c = c.next_sibling()) {
+      const pugi::xml_node_type type = c.type();
+      if (type == pugi::node_pcdata || type == pugi::node_cdata) return true;
+    }
+    return false;
+  }
 
   // Writes everything that stands on lines of its own at `depth`. Returns the first child
   // when `n` is an element with child elements, which is then open; everything else is
@@ -1228,8 +1239,11 @@ class Writer {
     }
     out_.Append('>');
     if (firstType == pugi::node_element || elementFrom(first.next_sibling())) {
+      // Mixed content is written as it was read, on one line with everything below it.
+      const bool mixed = readable_ && holdsCharacterData(n);
+      open_.push_back({n, name, readable_});
+      if (mixed) readable_ = false;
       newline();
-      open_.push_back({n, name});
       return first;
     }
     // Character data, comments and the like without child elements stay on the line.
@@ -1252,6 +1266,7 @@ class Writer {
         open_.pop_back();
         indent(open_.size());
         writeEndTag(closed.name);
+        readable_ = closed.readableAround;
         newline();
         n = closed.node.next_sibling();
         continue;

@@ -330,20 +330,27 @@ TEST(XmlDocument, TextsOfEveryLengthAndPlaceWriteExactly) {
   EXPECT_FALSE(n);
 }
 
-TEST(XmlDocument, ReadableLayoutPutsMixedContentOnLinesOfItsOwn) {
+// Line breaks and indentation around character data that stands beside elements would become
+// part of it, and grow with every save: such an element is written on one line.
+TEST(XmlDocument, ReadableLayoutKeepsMixedContentOnOneLine) {
   auto doc = Document::Parse(
-      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>lead<a/>tail<!--c-->"
-      "<v>1<!--n--><![CDATA[<raw>]]></v><w></w></r>");
-  EXPECT_EQ(doc->ToString(Layout::Readable),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-            "<r>\r\n"
-            "  lead\r\n"
-            "  <a/>\r\n"
-            "  tail\r\n"
-            "  <!--c-->\r\n"
-            "  <v>1<!--n--><![CDATA[<raw>]]></v>\r\n"
-            "  <w/>\r\n"
-            "</r>\r\n");
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><m>lead<a><b/></a>tail<!--c--></m>"
+      "<v>1<!--n--><![CDATA[<raw>]]></v><k><![CDATA[x]]><a/></k><w></w><c><!--c--><d/></c></r>");
+  const std::string expected =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<r>\r\n"
+      "  <m>lead<a><b/></a>tail<!--c--></m>\r\n"
+      "  <v>1<!--n--><![CDATA[<raw>]]></v>\r\n"
+      "  <k><![CDATA[x]]><a/></k>\r\n"
+      "  <w/>\r\n"
+      "  <c>\r\n"
+      "    <!--c-->\r\n"
+      "    <d/>\r\n"
+      "  </c>\r\n"
+      "</r>\r\n";
+  EXPECT_EQ(doc->ToString(Layout::Readable), expected);
+  // Saved and read again, the text is the same: nothing grows.
+  EXPECT_EQ(Document::Parse(expected)->ToString(Layout::Readable), expected);
 }
 
 TEST(XmlDocument, ManyMarksSurviveDeletesAroundThemAndFollowCopies) {
