@@ -24,10 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString qs(const fs::path& path) {
-  return QString::fromStdString(path.string());
-}
-
 // Converts the example project through the run page, as a user would.
 RunResult convertExample(TForm1& window, const ExampleProject& example) {
   Click(window, "StartBtn");

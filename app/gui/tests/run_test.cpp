@@ -22,10 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString qs(const fs::path& path) {
-  return QString::fromStdString(path.string());
-}
-
 void goToRunPage(TForm1& window) {
   Click(window, "MainLink_Home");
   Click(window, "StartBtn");

@@ -22,6 +22,10 @@
 
 namespace tavelin::gui::testing {
 
+inline QString qs(const std::filesystem::path& path) {
+  return QString::fromStdString(path.string());
+}
+
 // Records every box and dialog; questions take their answers from `Answers` (the position of
 // the button to choose), dialogs are handled by `OnDialog`.
 class ScriptedPrompts : public WindowPrompts {
