@@ -219,15 +219,34 @@ std::string shortened(std::string text) {
   return text + "...";
 }
 
+// Refuses nesting deeper than a log's before the parser builds anything. Counted on the text
+// itself, in one pass: the parser's own per-value callback rescans each list at the end of
+// every record in it, which is quadratic in the length of the log.
+void checkNesting(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxNestingDepth)
+        fail("the file", "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep");
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+}
+
 Json parseNesting(std::string_view text) {
-  auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {
-    if (depth >= kMaxNestingDepth &&
-        (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start))
-      fail("the file", "nested more than " + std::to_string(kMaxNestingDepth) + " levels deep");
-    return true;
-  };
+  checkNesting(text);
   try {
-    return Json::parse(text, limitDepth);
+    return Json::parse(text);
   } catch (const Json::out_of_range& error) {
     // The parser reads every number that does not fit 64 bits as a double.
     fail("the file", "a number too large to read: " + shortened(error.what()));

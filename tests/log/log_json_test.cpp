@@ -156,6 +156,12 @@ TEST(LogJson, MissingFieldsStayEmptyAndTheMessageIsNotRead) {
   EXPECT_EQ(read.Entries[0].Details, "");
   EXPECT_EQ(read.Programs[0].ProgramNumber, 0);
   EXPECT_TRUE(ParseLogJson(R"({"programs": [], "entries": []})").Entries.empty());
+  // Brackets and quotes inside texts are text, not nesting.
+  const std::string brackets = R"([[[[\"{{)" + std::string(100, '[');
+  EXPECT_EQ(ParseLogJson(R"({"programs": [], "entries": [{"TaskName": ")" + brackets + "\"}]}")
+                .Entries[0]
+                .TaskName.str(),
+            R"([[[["{{)" + std::string(100, '['));
   // A log written before the layout was numbered reads as the first layout.
   EXPECT_EQ(ParseLogJson(R"({"format": 1, "programs": [], "entries": [{"ChangeCode": 6}]})")
                 .Entries.size(),
@@ -210,6 +216,9 @@ TEST(LogJson, RefusesOverflowDeepNestingAndBrokenText) {
        "a number too large"},
       {R"({"programs": [], "entries": [{"TaskNumber": 1e300}]})", "entries[0].TaskNumber"},
       {std::string(100000, '[') + std::string(100000, ']'), "nested more than 64 levels"},
+      {R"({"programs": [], "entries": [{"TaskName": "]]]]"}, )" + std::string(70, '[') +
+           std::string(70, ']') + "]}",
+       "nested more than 64 levels"},
       {R"({"programs": [], "entries": [{"TaskName": "Kund)"
        "\xE9"
        R"(n"}]})",
