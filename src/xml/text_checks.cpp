@@ -14,11 +14,122 @@ bool startsWith(std::string_view text, std::size_t at, std::string_view prefix) 
   return text.substr(at, prefix.size()) == prefix;
 }
 
-// Two- and four-byte encodings show a byte order mark or a zero byte among the first four.
-bool wideEncoding(std::string_view text) {
-  if (startsWith(text, 0, "\xFE\xFF") || startsWith(text, 0, "\xFF\xFE")) return true;
-  return std::find(text.begin(), text.begin() + std::min<std::size_t>(text.size(), 4), '\0') !=
-         text.begin() + std::min<std::size_t>(text.size(), 4);
+// An encoding of two or four bytes per unit, as the parser tells it from the first bytes: a
+// byte order mark, or a "<" in such an encoding.
+// The line, counted from 1, of the byte at `offset`.
+int lineAt(std::string_view text, std::size_t offset) {
+  const std::string_view before = text.substr(0, offset);
+  return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
+}
+
+struct WideEncoding {
+  std::size_t UnitBytes = 0;  // 0: not a wide encoding
+  bool BigEndian = false;
+  std::size_t MarkBytes = 0;  // of the byte order mark
+};
+
+WideEncoding wideEncodingOf(std::string_view text) {
+  if (text.size() < 4) return {};
+  const std::string_view first = text.substr(0, 4);
+  if (first == std::string_view("\0\0\xFE\xFF", 4)) return {4, true, 4};
+  if (first == std::string_view("\xFF\xFE\0\0", 4)) return {4, false, 4};
+  if (startsWith(first, 0, "\xFE\xFF")) return {2, true, 2};
+  if (startsWith(first, 0, "\xFF\xFE")) return {2, false, 2};
+  if (first == std::string_view("\0\0\0<", 4)) return {4, true, 0};
+  if (first == std::string_view("<\0\0\0", 4)) return {4, false, 0};
+  if (startsWith(first, 0, std::string_view("\0<", 2))) return {2, true, 0};
+  if (startsWith(first, 0, std::string_view("<\0", 2))) return {2, false, 0};
+  return {};
+}
+
+std::uint32_t unitAt(std::string_view text, std::size_t at, const WideEncoding& encoding) {
+  std::uint32_t unit = 0;
+  for (std::size_t i = 0; i < encoding.UnitBytes; ++i) {
+    const std::size_t byte = encoding.BigEndian ? at + i : at + encoding.UnitBytes - 1 - i;
+    unit = unit << 8 | static_cast<unsigned char>(text[byte]);
+  }
+  return unit;
+}
+
+std::size_t utf8Length(std::uint32_t codePoint) {
+  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
+void appendUtf8(std::string& out, std::uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+    return;
+  }
+  const std::size_t length = utf8Length(codePoint);
+  static constexpr unsigned char kLead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  char bytes[4];
+  for (std::size_t i = length - 1; i > 0; --i) {
+    bytes[i] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    codePoint >>= 6;
+  }
+  bytes[0] = static_cast<char>(kLead[length] | codePoint);
+  out.append(bytes, length);
+}
+
+// The character at `at` of a wide text and the bytes it takes; none when the units there are
+// no character (a lone surrogate, or beyond U+10FFFF).
+struct WideCharacter {
+  std::uint32_t CodePoint = 0;
+  std::size_t Bytes = 0;  // 0: no character
+};
+
+WideCharacter wideCharacterAt(std::string_view text, std::size_t at, std::size_t end,
+                              const WideEncoding& encoding) {
+  const std::uint32_t unit = unitAt(text, at, encoding);
+  const bool highSurrogate = unit >= 0xD800 && unit <= 0xDBFF;
+  const bool lowSurrogate = unit >= 0xDC00 && unit <= 0xDFFF;
+  if (encoding.UnitBytes == 2 && highSurrogate && at + 2 < end) {
+    const std::uint32_t low = unitAt(text, at + 2, encoding);
+    if (low >= 0xDC00 && low <= 0xDFFF)
+      return {0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), 4};
+  }
+  if (highSurrogate || lowSurrogate || unit > 0x10FFFF) return {};
+  return {unit, encoding.UnitBytes};
+}
+
+// The whole units of a wide text after its byte order mark: [MarkBytes, end).
+std::size_t wideEnd(std::string_view text, const WideEncoding& encoding) {
+  return encoding.MarkBytes +
+         (text.size() - encoding.MarkBytes) / encoding.UnitBytes * encoding.UnitBytes;
+}
+
+// A wide text in UTF-8, up to its first unit that is no character.
+struct Transcoded {
+  std::string Text;
+  std::size_t InvalidAt = std::string_view::npos;
+};
+
+Transcoded transcode(std::string_view text, const WideEncoding& encoding) {
+  Transcoded out;
+  const std::size_t end = wideEnd(text, encoding);
+  for (std::size_t at = encoding.MarkBytes; at < end;) {
+    const WideCharacter character = wideCharacterAt(text, at, end, encoding);
+    if (character.Bytes == 0) {
+      out.InvalidAt = at;
+      break;
+    }
+    appendUtf8(out.Text, character.CodePoint);
+    at += character.Bytes;
+  }
+  return out;
+}
+
+// Where the character that starts at `utf8Offset` of the transcoded text stands in the wide one.
+std::size_t wideOffsetOf(std::string_view text, const WideEncoding& encoding,
+                         std::size_t utf8Offset) {
+  const std::size_t end = wideEnd(text, encoding);
+  std::size_t at = encoding.MarkBytes;
+  for (std::size_t done = 0; done < utf8Offset && at < end;) {
+    const WideCharacter character = wideCharacterAt(text, at, end, encoding);
+    done += utf8Length(character.CodePoint);
+    at += character.Bytes;
+  }
+  return at;
 }
 
 std::string lowerAscii(std::string_view text) {
@@ -116,47 +227,82 @@ struct Verbatim {
 };
 constexpr Verbatim kVerbatim[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
 
+// The next "<!" or "<?" from `at`: the only openings of markup that can hold a reference that
+// is not one, or a document type declaration. Other tags are passed over a "<" at a time.
+std::size_t nextDeclarationOpening(std::string_view text, std::size_t at) {
+  while ((at = text.find('<', at)) != std::string_view::npos) {
+    if (at + 1 < text.size() && (text[at + 1] == '!' || text[at + 1] == '?')) return at;
+    ++at;
+  }
+  return std::string_view::npos;
+}
+
+TextFault unexpandableReference(std::string_view text, std::size_t at) {
+  const std::size_t end = text.find_first_of(";<\"' \r\n\t", at + 1);
+  const std::size_t shown = std::min<std::size_t>(
+      end != std::string_view::npos && text[end] == ';' ? end + 1 - at : 1, 40);
+  return {at, "Entity reference that cannot be expanded: " + std::string(text.substr(at, shown))};
+}
+
+// Walks from one "<!" or "<?" to the next; every "&" between them stands in character data or
+// a tag and must be a reference the parser expands.
 TextFault findMarkupFault(std::string_view text) {
+  std::size_t ampersand = text.find('&');
   std::size_t at = 0;
-  while ((at = text.find_first_of("&<", at)) != std::string_view::npos) {
-    if (text[at] == '&') {
-      if (!expandableReference(text, at)) {
-        const std::size_t end = text.find_first_of(";<\"' \r\n\t", at + 1);
-        const std::size_t shown = std::min<std::size_t>(
-            end != std::string_view::npos && text[end] == ';' ? end + 1 - at : 1, 40);
-        return {at,
-                "Entity reference that cannot be expanded: " + std::string(text.substr(at, shown))};
-      }
-      ++at;
-      continue;
+  for (;;) {
+    const std::size_t open = nextDeclarationOpening(text, at);
+    for (; ampersand < open; ampersand = text.find('&', ampersand + 1)) {
+      if (!expandableReference(text, ampersand)) return unexpandableReference(text, ampersand);
     }
-    if (startsWith(text, at, "<!DOCTYPE"))
-      return {at, "Document type declaration: files with one are not read"};
-    bool skipped = false;
+    if (open == std::string_view::npos) return {};
+    if (startsWith(text, open, "<!DOCTYPE"))
+      return {open, "Document type declaration: files with one are not read"};
+    at = open + 1;
     for (const Verbatim& markup : kVerbatim) {
-      if (!startsWith(text, at, markup.Open)) continue;
-      const std::size_t close = text.find(markup.Close, at + markup.Open.size());
+      if (!startsWith(text, open, markup.Open)) continue;
+      const std::size_t close = text.find(markup.Close, open + markup.Open.size());
       // Unclosed markup is the parser's to report.
       if (close == std::string_view::npos) return {};
       at = close + markup.Close.size();
-      skipped = true;
       break;
     }
-    if (!skipped) ++at;
+    if (ampersand < at) ampersand = text.find('&', at);
   }
+}
+
+// A text of two or four bytes per character is checked in UTF-8; its faults are placed where
+// they stand in the original.
+TextFault findWideTextFault(std::string_view text, const WideEncoding& encoding) {
+  const Transcoded utf8 = transcode(text, encoding);
+  TextFault fault = findMarkupFault(utf8.Text);
+  if (fault) {
+    fault.Line = lineAt(utf8.Text, fault.Offset);
+    fault.Offset = wideOffsetOf(text, encoding, fault.Offset);
+    return fault;
+  }
+  if (utf8.InvalidAt != std::string_view::npos)
+    return {utf8.InvalidAt, encoding.UnitBytes == 2 ? "Invalid UTF-16" : "Invalid UTF-32",
+            lineAt(utf8.Text, utf8.Text.size())};
   return {};
 }
 
-}  // namespace
-
-TextFault FindTextFault(std::string_view text) {
-  if (wideEncoding(text)) return {};
+TextFault findNarrowTextFault(std::string_view text) {
   const std::string encoding = declaredEncoding(text);
   if (encoding.empty() || encoding == "utf-8" || encoding == "utf8") {
     const std::size_t invalid = firstInvalidUtf8(text);
     if (invalid != std::string_view::npos) return {invalid, "Invalid UTF-8"};
   }
   return findMarkupFault(text);
+}
+
+}  // namespace
+
+TextFault FindTextFault(std::string_view text) {
+  if (const WideEncoding wide = wideEncodingOf(text); wide.UnitBytes != 0)
+    return findWideTextFault(text, wide);
+  TextFault fault = findNarrowTextFault(text);
+  if (fault) fault.Line = lineAt(text, fault.Offset);
+  return fault;
 }
 
 }  // namespace tavelin::xml

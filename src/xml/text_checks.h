@@ -9,18 +9,21 @@
 
 namespace tavelin::xml {
 
-// The first fault found in `text`: its byte offset and what it is. No fault: offset npos.
+// The first fault found in `text`: its byte offset, what it is and its line, counted from 1. No
+// fault: offset npos.
 struct TextFault {
   std::size_t Offset = std::string_view::npos;
   std::string Reason;
+  int Line = 0;
   explicit operator bool() const { return Offset != std::string_view::npos; }
 };
 
-// Checks a text in an encoding of one byte per character or UTF-8 (texts in encodings of two
-// or four bytes per character are not checked). A text is UTF-8 unless its declaration names
-// another encoding; then its bytes are not checked either. Outside comments, raw data and
-// processing instructions, every "&" must start one of the five predefined references or a
-// character reference, and no "<!DOCTYPE" may stand.
+// Checks a text in UTF-8, UTF-16 or UTF-32, or in an encoding of one byte per character. A text
+// is UTF-16 or UTF-32 when the parser would take it for one (a byte order mark, or a "<" in
+// such an encoding first), and UTF-8 unless its declaration names another encoding; then its
+// bytes are not checked. The units of UTF-16 and UTF-32 and the bytes of UTF-8 must form
+// characters. Outside comments, raw data and processing instructions, every "&" must start one
+// of the five predefined references or a character reference, and no "<!DOCTYPE" may stand.
 TextFault FindTextFault(std::string_view text);
 
 }  // namespace tavelin::xml
