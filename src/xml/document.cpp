@@ -702,25 +702,28 @@ void checkHasRoot(const pugi::xml_document& doc, const std::string& name) {
 }
 
 // The first element nested deeper than the limit, in document order, or null. The walk keeps
-// no stack of its own, so a document of any depth is checked in constant space.
+// no stack of its own, so a document of any depth is checked in constant space. Only elements
+// have children, and the first element too deep is the first child element of an element at
+// the last depth allowed.
 pugi::xml_node firstTooDeepElement(const pugi::xml_document& doc) {
   pugi::xml_node n = doc.first_child();
   int depth = 0;  // of `n`; the document element's is 0
   while (n) {
-    if (n.type() == pugi::node_element) {
-      if (depth >= kMaxNestingDepth) return n;
-      if (n.first_child()) {
-        n = n.first_child();
-        ++depth;
-        continue;
-      }
+    pugi::xml_node child = n.first_child();
+    if (child && depth + 1 < kMaxNestingDepth) {
+      n = child;
+      ++depth;
+      continue;
     }
-    while (n && !n.next_sibling()) {
+    for (; child; child = child.next_sibling())
+      if (child.type() == pugi::node_element) return child;
+    pugi::xml_node next;
+    while (!(next = n.next_sibling())) {
       n = n.parent();
       --depth;
       if (n == doc) return {};
     }
-    if (n) n = n.next_sibling();
+    n = next;
   }
   return {};
 }
@@ -745,10 +748,7 @@ namespace {
 
 // Refuses a text that the parser would alter without a word: see FindTextFault.
 void checkText(std::string_view text, const std::string& name) {
-  if (const TextFault fault = FindTextFault(text))
-    throw ParseError(
-        name, lineOfOffset(text.data(), text.size(), static_cast<std::ptrdiff_t>(fault.Offset)),
-        fault.Reason);
+  if (const TextFault fault = FindTextFault(text)) throw ParseError(name, fault.Line, fault.Reason);
 }
 
 }  // namespace
