@@ -140,7 +140,7 @@ class RowIndex {
 
   void add(Key key, std::size_t rowPosition) const {
     const auto row = static_cast<std::uint32_t>(rowPosition);
-    if ((used_ + 1) * 2 > slots_.size()) grow();
+    if ((used_ + 1) * 4 > slots_.size() * 3) grow();
     Slot& slot = slots_[probe(key)];
     if (slot.Generation != generation_) {
       slot.K = std::move(key);
