@@ -90,7 +90,8 @@ bool overlapsSource(const fs::path& destination, const fs::path& importFile, Imp
 // The folder whose files a run in place rewrites: the project's source folder, or the
 // folder of an export file. Empty when the descriptor cannot be read.
 fs::path rewrittenFolder(const fs::path& importFile, ImportKind kind) {
-  if (kind == ImportKind::ExportFile) return importFile.parent_path();
+  if (kind == ImportKind::ExportFile)
+    return importFile.has_parent_path() ? importFile.parent_path() : fs::path(".");
   try {
     return ReadProjectDescriptor(importFile).SourceFolder;
   } catch (const std::exception&) {
@@ -100,17 +101,20 @@ fs::path rewrittenFolder(const fs::path& importFile, ImportKind kind) {
 
 // Takes the lock on the file to convert: exclusive when the run rewrites the project, shared
 // when it only reads it; while it holds the exclusive lock, no other run's save can be under
-// way, and what a killed run left behind goes.
+// way, and what a killed run left behind goes. An export file rewritten in place is replaced
+// by its save, and a lock on it would stay with the file replaced: its folder is locked too.
 bool lockImportFile(const ConversionRun& run, ProjectLocks& locks, const fs::path& importFile,
                     ImportKind kind) {
   const bool rewrites = !run.Options.ConvertToDestinationFolder && !run.Options.DryRun;
   if (!locks.Lock(importFile,
                   rewrites ? ProjectLocks::Kind::Exclusive : ProjectLocks::Kind::Shared))
     return false;
-  if (rewrites) {
-    const fs::path folder = rewrittenFolder(importFile, kind);
-    if (!folder.empty()) RemoveStaleTemporaryFiles(folder);
-  }
+  if (!rewrites) return true;
+  const fs::path folder = rewrittenFolder(importFile, kind);
+  if (folder.empty()) return true;
+  if (kind == ImportKind::ExportFile && !locks.Lock(folder, ProjectLocks::Kind::Exclusive))
+    return false;
+  RemoveStaleTemporaryFiles(folder);
   return true;
 }
 

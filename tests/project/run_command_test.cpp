@@ -488,6 +488,30 @@ TEST(RunCommand, ARunIsRefusedWhileAnotherHoldsWhatItWouldWrite) {
   }
 }
 
+// An export file rewritten in place is replaced by its save, so a lock on the file alone would
+// stay with the old file: the run that rewrites it holds its folder, and a second such run is
+// refused. A run that only reads the export is not.
+TEST(RunCommand, ARunIsRefusedWhileAnotherRewritesTheSameExportFolder) {
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "in place" : "into a destination");
+    RunFixture f;
+    const fs::path exports = f.folder.Path() / "exports";
+    const fs::path exportFile = exports / "export.xml";
+    WriteText(exportFile, "<Application/>");
+    f.run.Settings.ImportFileName = exportFile.string();
+    f.run.Options.ConvertToDestinationFolder = !inPlace;
+    {
+      HeldLock other(exports, LOCK_EX);
+      EXPECT_EQ(f.runCommand(), inPlace ? RunResult::Stopped : RunResult::Completed);
+    }
+    EXPECT_EQ(f.exportRuns.size(), inPlace ? 0u : 1u);
+    if (inPlace) {
+      EXPECT_EQ(f.state.LastStop.Message, "The project is being converted by another run.");
+      EXPECT_EQ(f.state.LastStop.Subject, exportFile.string());
+    }
+  }
+}
+
 // A run in place removes the temporary files that a killed save left in the source folder,
 // and nothing else; a run that only reads the project leaves them.
 TEST(RunCommand, RunInPlaceRemovesTemporaryFilesOfKilledSaves) {
