@@ -46,15 +46,19 @@ bool isMainProgram(const ConversionRun& run) {
          run.Repo.Programs[number].IsMainProgram;
 }
 
-void addProgramStatus(ConversionRun& run, int programNumber, bool changed) {
+void addStatusRow(ConversionRun& run, int programNumber, std::string statusText, bool converted) {
   TLogData_ViewBy& row = run.ProgramStatusList.emplace_back();
   row.ProgramNumber = programNumber;
   if (programNumber >= 0 && programNumber < static_cast<int>(run.Repo.Programs.size()))
     row.ProgramName = run.Repo.Programs[programNumber].Name;
-  row.StatusText = changed ? "Converted" : "No changes";
-  row.Converted = changed;
+  row.StatusText = std::move(statusText);
+  row.Converted = converted;
   if (run.Observer)
-    run.Observer->ProgramFinished(row.ProgramNumber, row.ProgramName, row.StatusText, changed);
+    run.Observer->ProgramFinished(row.ProgramNumber, row.ProgramName, row.StatusText, converted);
+}
+
+void addProgramStatus(ConversionRun& run, int programNumber, bool changed) {
+  addStatusRow(run, programNumber, changed ? "Converted" : "No changes", changed);
 }
 
 void announceProgram(ConversionRun& run, int position, int total) {
@@ -93,15 +97,20 @@ void reportSaveFailure(ConversionRun& run, const xml::SaveError& error,
 }
 
 // A target that another process holds open is reported and left alone.
-bool targetIsFree(ConversionRun& run, const std::filesystem::path& target) {
+// Why a save over `target` cannot start, told to the user; empty when it may go ahead.
+std::string refusedTarget(ConversionRun& run, const std::filesystem::path& target) {
   if (const std::string reason = WhyNotWritable(target); !reason.empty()) {
     run.ShowMessage(run.TranslateText(kFileNotWritable) + " " + reason + "\r\n\r\n" +
                     target.string());
-    return false;
+    return std::string(kFileNotWritable) + " " + reason;
   }
-  if (!FileInUse(target)) return true;
+  if (!FileInUse(target)) return {};
   run.ShowMessage(run.TranslateText(kFileLocked) + "\r\n\r\n" + target.string());
-  return false;
+  return kFileLocked;
+}
+
+bool targetIsFree(ConversionRun& run, const std::filesystem::path& target) {
+  return refusedTarget(run, target).empty();
 }
 
 // Saves through a temporary file renamed over the target, so that a failed save never
@@ -172,9 +181,10 @@ struct ProgramFiles {
 
   // Starts saving `doc`, the program read from `source`; a large one is saved before this
   // returns, and a failure is then reported at once.
+  // Saves over a target that refusedTarget has let through.
   void StartSave(ConversionRun& run, std::unique_ptr<xml::Document> doc,
                  const std::filesystem::path& source, const std::filesystem::path& target) {
-    if (run.Options.DryRun || !targetIsFree(run, target)) return;
+    if (run.Options.DryRun) return;
     const bool onTheSpot = !smallEnoughToOverlap(run, source);
     Save.Start(std::move(doc), target);
     if (onTheSpot) PreviousSaveSucceeded(run);
@@ -348,11 +358,17 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     return ProgramOutcome::EndRun;
   }
   if (inRange || isMainProgram(run) || run.Options.ConvertToDestinationFolder) {
-    addProgramStatus(run, currentProgramNumber(run), run.ProgramChanged);
     std::filesystem::path target = run.Options.ConvertToDestinationFolder
                                        ? programFile(run.DestinationSourceFolder, id)
                                        : writtenInPlace(path);
-    files.StartSave(run, std::move(doc), path, target);
+    // A program whose file cannot be written is not converted, whatever its passes did.
+    const std::string refusal = run.Options.DryRun ? std::string() : refusedTarget(run, target);
+    if (refusal.empty()) {
+      addProgramStatus(run, currentProgramNumber(run), run.ProgramChanged);
+      files.StartSave(run, std::move(doc), path, target);
+    } else {
+      addStatusRow(run, currentProgramNumber(run), "Not converted: " + refusal, false);
+    }
   }
   // Sorted once the save has taken the document: a large program is saved and freed on the
   // spot, so its tree and the sorting of its log are never held at the same time.

@@ -1,7 +1,10 @@
 // The tavelin command given broken or hostile input: every failure ends in its exit code and
 // names its reason, and nothing outside what the run may write is touched.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -100,6 +103,13 @@ struct HostileProject {
 // Program 1 is exactly as long as the size limit allows; this one is a little longer.
 const std::string kLargerCustomers = kCustomers + "<!-- one more line -->\n";
 
+// An ASCII text in UTF-16, little-endian, after a byte order mark.
+std::string utf16le(const std::string& ascii) {
+  std::string text = "\xFF\xFE";
+  for (const char c : ascii) text += {c, '\0'};
+  return text;
+}
+
 std::string nestedProgram(int levels) {
   std::string text = "<Application>\n<ProgramsRepository>\n";
   for (int i = 2; i < levels; ++i) text += "<T>\n";
@@ -154,6 +164,11 @@ TEST(HostileInput, ProgramFilesThatCannotBeReadArePassedOverWithTheirReason) {
        "2 Prg_3.xml  Not converted: XML structure invalid, line 1: Document type declaration: "
        "files with one are not read",
        true},
+      {"a document type declaration in UTF-16",
+       [](const HostileProject& p) {
+         testing::WriteFile(p.program3, utf16le("<!DOCTYPE Application>\n" + kCustomers));
+       },
+       "", "line 1: Document type declaration: files with one are not read", true},
       {"an entity reference that cannot be expanded",
        [](const HostileProject& p) {
          testing::WriteFile(p.program3, kCustomers + "\n<!-- &amp; --><X>&e;</X>");
@@ -202,6 +217,22 @@ TEST(HostileInput, InPlaceLinksAreNeverReplacedByFiles) {
   EXPECT_EQ(ReadFile(inside.source / "real" / "Program3.xml"),
             ReadFile(inside.source / "Prg_1.xml"));
   EXPECT_NE(ReadFile(inside.program3), kCustomers);
+}
+
+// A program whose file another process holds locked is converted but not saved: the file is
+// left as it was, the program is not reported converted, and the run ends with exit 3.
+TEST(HostileInput, LockedProgramFileIsLeftAndNotReportedConverted) {
+  HostileProject p;
+  const int fd = ::open(p.program3.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const testing::CliResult r = p.convert("--in-place");
+  ::close(fd);
+  EXPECT_EQ(r.exitCode, 3) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Prg_3.xml")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Not converted: File is locked.")) << r.out;
+  EXPECT_EQ(ReadFile(p.program3), kCustomers);
+  EXPECT_NE(ReadFile(p.source / "Prg_1.xml"), kCustomers);
 }
 
 // An id too long to be part of a file name is refused by name like any other id that is not

@@ -252,6 +252,9 @@ TEST(Driver, LockedTargetIsReportedAndLeftAloneWhileTheRunGoesOn) {
             std::vector<std::string>{"File is locked.\r\n\r\n" + f.Source("1").string()});
   EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("Locked"));
   EXPECT_NE(ReadFile(f.Source("2")), onlineProgramXml("Free"));
+  // The program whose file was left alone is not reported converted.
+  EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"1 Locked Not converted: File is locked.",
+                                                      "2 Free Converted"}));
 }
 
 // A program file the system will not let the run read or write is reported with the system's
@@ -264,7 +267,7 @@ TEST(Driver, FilesTheSystemRefusesAreReportedWithItsReason) {
     std::string status;   // of program 1
   } cases[] = {
       {std::filesystem::perms::owner_read, "File cannot be written: Permission denied\r\n\r\n",
-       "1 Locked Converted"},
+       "1 Locked Not converted: File cannot be written: Permission denied"},
       {std::filesystem::perms::none,
        "Error: ", "1 Prg_1.xml Not converted: File cannot be read: Permission denied"},
   };
