@@ -156,10 +156,12 @@ struct ProgramFiles {
     return false;
   }
 
-  // A file is read ahead only when no save of the same name may still change it.
+  // A file is read ahead only when no save of the same name may still change it, and never
+  // when the run will refuse to read it (a link leading out of the project).
   void ReadAhead(const ConversionRun& run, const std::filesystem::path& next,
                  const std::filesystem::path& current) {
     if (next.empty() || maybeSameFile(next, current) || !smallEnoughToOverlap(run, next)) return;
+    if (RefusedProjectFile(run, next)) return;
     if (Save.Pending() && maybeSameFile(next, Save.Target())) return;
     Prefetch.Start(next, run.Options.MaxFileBytes);
   }

@@ -227,15 +227,33 @@ struct Verbatim {
 };
 constexpr Verbatim kVerbatim[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
 
-// The next "<!" or "<?" from `at`: the only openings of markup that can hold a reference that
-// is not one, or a document type declaration. Other tags are passed over a "<" at a time.
-std::size_t nextDeclarationOpening(std::string_view text, std::size_t at) {
-  while ((at = text.find('<', at)) != std::string_view::npos) {
-    if (at + 1 < text.size() && (text[at + 1] == '!' || text[at + 1] == '?')) return at;
-    ++at;
+// Finds the openings "<!" and "<?" in order: the only markup that can hold a reference that is
+// not one, or a document type declaration. It looks for the "!" and the "?", which are rare
+// elsewhere, rather than for the "<" that starts every tag; each is passed over once however
+// often the search is resumed.
+class DeclarationOpenings {
+ public:
+  explicit DeclarationOpenings(std::string_view text)
+      : text_(text), bang_(text.find('!')), question_(text.find('?')) {}
+
+  // The first opening at `at` or after it; npos when there is none.
+  std::size_t From(std::size_t at) {
+    for (;;) {
+      if (bang_ != std::string_view::npos && bang_ <= at) bang_ = text_.find('!', at + 1);
+      if (question_ != std::string_view::npos && question_ <= at)
+        question_ = text_.find('?', at + 1);
+      const std::size_t mark = std::min(bang_, question_);
+      if (mark == std::string_view::npos) return mark;
+      if (text_[mark - 1] == '<') return mark - 1;
+      at = mark;
+    }
   }
-  return std::string_view::npos;
-}
+
+ private:
+  std::string_view text_;
+  std::size_t bang_;
+  std::size_t question_;
+};
 
 TextFault unexpandableReference(std::string_view text, std::size_t at) {
   const std::size_t end = text.find_first_of(";<\"' \r\n\t", at + 1);
@@ -247,10 +265,11 @@ TextFault unexpandableReference(std::string_view text, std::size_t at) {
 // Walks from one "<!" or "<?" to the next; every "&" between them stands in character data or
 // a tag and must be a reference the parser expands.
 TextFault findMarkupFault(std::string_view text) {
+  DeclarationOpenings openings(text);
   std::size_t ampersand = text.find('&');
   std::size_t at = 0;
   for (;;) {
-    const std::size_t open = nextDeclarationOpening(text, at);
+    const std::size_t open = openings.From(at);
     for (; ampersand < open; ampersand = text.find('&', ampersand + 1)) {
       if (!expandableReference(text, ampersand)) return unexpandableReference(text, ampersand);
     }
