@@ -38,7 +38,7 @@ struct ConversionSettings {
 // The run page's options: not stored between starts.
 struct RunOptions {
   bool ConvertToDestinationFolder = true;  // cbConvertToDestinationFolder
-  std::string DestinationProjectName;      // edtDestinationProjectName
+  std::string DestinationProjectName;      // editDestinationProjectName
   std::string DestinationFolder;           // DestinationFolder
   bool ProgramsConvertRange = false;       // cbProgramsConvertRange
   std::string RangeFrom;                   // edtProgramConvertRangeFrom
