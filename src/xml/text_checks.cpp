@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <pugixml.hpp>
 
 namespace tavelin::xml {
 
@@ -14,32 +15,48 @@ bool startsWith(std::string_view text, std::size_t at, std::string_view prefix) 
   return text.substr(at, prefix.size()) == prefix;
 }
 
-// An encoding of two or four bytes per unit, as the parser tells it from the first bytes: a
-// byte order mark, or a "<" in such an encoding.
 // The line, counted from 1, of the byte at `offset`.
 int lineAt(std::string_view text, std::size_t offset) {
   const std::string_view before = text.substr(0, offset);
   return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
 }
 
+// The encoding the parser reads `text` in. It tells it from a byte order mark, the first bytes
+// and the encoding the declaration names, so the text up to the first ">" is parsed for it;
+// a declaration that long is nonsense, hence the bound.
+pugi::xml_encoding parserEncodingOf(std::string_view text) {
+  constexpr std::size_t kLongestHead = 64 * 1024;
+  const std::string_view head = text.substr(0, std::min(text.find('>'), kLongestHead - 1) + 1);
+  pugi::xml_document scratch;
+  return scratch
+      .load_buffer(head.data(), head.size(), pugi::parse_minimal | pugi::parse_declaration,
+                   pugi::encoding_auto)
+      .encoding;
+}
+
+// An encoding of two or four bytes per unit.
 struct WideEncoding {
   std::size_t UnitBytes = 0;  // 0: not a wide encoding
   bool BigEndian = false;
   std::size_t MarkBytes = 0;  // of the byte order mark
 };
 
-WideEncoding wideEncodingOf(std::string_view text) {
-  if (text.size() < 4) return {};
-  const std::string_view first = text.substr(0, 4);
-  if (first == std::string_view("\0\0\xFE\xFF", 4)) return {4, true, 4};
-  if (first == std::string_view("\xFF\xFE\0\0", 4)) return {4, false, 4};
-  if (startsWith(first, 0, "\xFE\xFF")) return {2, true, 2};
-  if (startsWith(first, 0, "\xFF\xFE")) return {2, false, 2};
-  if (first == std::string_view("\0\0\0<", 4)) return {4, true, 0};
-  if (first == std::string_view("<\0\0\0", 4)) return {4, false, 0};
-  if (startsWith(first, 0, std::string_view("\0<", 2))) return {2, true, 0};
-  if (startsWith(first, 0, std::string_view("<\0", 2))) return {2, false, 0};
-  return {};
+WideEncoding wideEncodingOf(std::string_view text, pugi::xml_encoding encoding) {
+  const auto marked = [&](std::string_view mark) {
+    return startsWith(text, 0, mark) ? mark.size() : 0;
+  };
+  switch (encoding) {
+    case pugi::encoding_utf16_le:
+      return {2, false, marked("\xFF\xFE")};
+    case pugi::encoding_utf16_be:
+      return {2, true, marked("\xFE\xFF")};
+    case pugi::encoding_utf32_le:
+      return {4, false, marked(std::string_view("\xFF\xFE\0\0", 4))};
+    case pugi::encoding_utf32_be:
+      return {4, true, marked(std::string_view("\0\0\xFE\xFF", 4))};
+    default:
+      return {};
+  }
 }
 
 std::uint32_t unitAt(std::string_view text, std::size_t at, const WideEncoding& encoding) {
@@ -130,26 +147,6 @@ std::size_t wideOffsetOf(std::string_view text, const WideEncoding& encoding,
     at += character.Bytes;
   }
   return at;
-}
-
-std::string lowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-// The encoding the declaration names, in lower case; empty when there is none.
-std::string declaredEncoding(std::string_view text) {
-  if (startsWith(text, 0, "\xEF\xBB\xBF")) text.remove_prefix(3);
-  if (!startsWith(text, 0, "<?xml")) return "";
-  const std::string_view declaration = text.substr(0, text.find("?>"));
-  const std::size_t name = declaration.find("encoding");
-  if (name == std::string_view::npos) return "";
-  const std::size_t open = declaration.find_first_of("\"'", name);
-  if (open == std::string_view::npos) return "";
-  const std::size_t close = declaration.find(declaration[open], open + 1);
-  if (close == std::string_view::npos) return "";
-  return lowerAscii(declaration.substr(open + 1, close - open - 1));
 }
 
 // The length of the UTF-8 sequence at `at`, or 0 when it is not one: overlong forms,
@@ -305,9 +302,10 @@ TextFault findWideTextFault(std::string_view text, const WideEncoding& encoding)
   return {};
 }
 
-TextFault findNarrowTextFault(std::string_view text) {
-  const std::string encoding = declaredEncoding(text);
-  if (encoding.empty() || encoding == "utf-8" || encoding == "utf8") {
+// A text the parser reads in ISO-8859-1 may hold any byte; any other is UTF-8, whatever its
+// declaration names, and must be.
+TextFault findNarrowTextFault(std::string_view text, bool latin1) {
+  if (!latin1) {
     const std::size_t invalid = firstInvalidUtf8(text);
     if (invalid != std::string_view::npos) return {invalid, "Invalid UTF-8"};
   }
@@ -317,9 +315,10 @@ TextFault findNarrowTextFault(std::string_view text) {
 }  // namespace
 
 TextFault FindTextFault(std::string_view text) {
-  if (const WideEncoding wide = wideEncodingOf(text); wide.UnitBytes != 0)
+  const pugi::xml_encoding encoding = parserEncodingOf(text);
+  if (const WideEncoding wide = wideEncodingOf(text, encoding); wide.UnitBytes != 0)
     return findWideTextFault(text, wide);
-  TextFault fault = findNarrowTextFault(text);
+  TextFault fault = findNarrowTextFault(text, encoding == pugi::encoding_latin1);
   if (fault) fault.Line = lineAt(text, fault.Offset);
   return fault;
 }

@@ -18,12 +18,13 @@ struct TextFault {
   explicit operator bool() const { return Offset != std::string_view::npos; }
 };
 
-// Checks a text in UTF-8, UTF-16 or UTF-32, or in an encoding of one byte per character. A text
-// is UTF-16 or UTF-32 when the parser would take it for one (a byte order mark, or a "<" in
-// such an encoding first), and UTF-8 unless its declaration names another encoding; then its
-// bytes are not checked. The units of UTF-16 and UTF-32 and the bytes of UTF-8 must form
-// characters. Outside comments, raw data and processing instructions, every "&" must start one
-// of the five predefined references or a character reference, and no "<!DOCTYPE" may stand.
+// Checks a text as the parser reads it: in UTF-16 or UTF-32 when it takes it for one (a byte
+// order mark, or a "<" in such an encoding first), in ISO-8859-1 when the declaration names
+// that, and otherwise in UTF-8 whatever the declaration names, since the parser converts no
+// other encoding and the text is saved as UTF-8. The units of UTF-16 and UTF-32 and the bytes
+// of UTF-8 must form characters. Outside comments, raw data and processing instructions, every
+// "&" must start one of the five predefined references or a character reference, and no
+// "<!DOCTYPE" may stand.
 TextFault FindTextFault(std::string_view text);
 
 }  // namespace tavelin::xml

@@ -34,6 +34,11 @@ TEST(XmlTextChecks, FindsWhatTheParserWouldAlter) {
       {"<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", 22,
        "Document type declaration: files with one are not read"},
       {"<a>caf\xE9</a>", 6, "Invalid UTF-8"},
+      // The parser converts no single-byte encoding but ISO-8859-1, and none at all after a
+      // UTF-8 byte order mark: such a text is read, and saved, as UTF-8.
+      {"<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><a>\x82\xA0</a>", 45, "Invalid UTF-8"},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>", 52,
+       "Invalid UTF-8"},
       {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>\xC3</a>", 41, "Invalid UTF-8"},
       {"<a>0123456789abcdef\xED\xA0\x80</a>", 19, "Invalid UTF-8"},  // a surrogate
       {"<a>\xC0\xAF</a>", 3, "Invalid UTF-8"},                       // an overlong form
