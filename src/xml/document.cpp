@@ -686,7 +686,7 @@ Document::~Document() = default;
 namespace {
 
 constexpr unsigned kParseOptions =
-    pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi;
 
 int lineOfOffset(const char* buffer, std::size_t size, std::ptrdiff_t offset) {
   if (offset < 0) return 1;

@@ -353,6 +353,24 @@ TEST(XmlDocument, ReadableLayoutKeepsMixedContentOnOneLine) {
   EXPECT_EQ(Document::Parse(expected)->ToString(Layout::Readable), expected);
 }
 
+// Processing instructions are read and saved where they stand, beside text as among elements;
+// were they dropped, the texts around one would also run together on the next read.
+TEST(XmlDocument, ProcessingInstructionsAreKeptWhereTheyStand) {
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<?app top?>\r\n"
+      "<r>\r\n"
+      "  <p>a<?pi x?>b</p>\r\n"
+      "  <q>\r\n"
+      "    <?pi?>\r\n"
+      "    <e/>\r\n"
+      "  </q>\r\n"
+      "</r>\r\n";
+  auto doc = Document::Parse(text);
+  EXPECT_EQ(doc->Root().FirstChild().Text(), "a");
+  EXPECT_EQ(doc->ToString(Layout::Readable), text);
+}
+
 TEST(XmlDocument, ManyMarksSurviveDeletesAroundThemAndFollowCopies) {
   auto doc = Document::Parse("<r/>");
   Node root = doc->Root();
