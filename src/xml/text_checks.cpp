@@ -198,23 +198,38 @@ std::size_t firstInvalidUtf8(std::string_view text) {
   return std::string_view::npos;
 }
 
-// Whether the "&" at `at` starts a reference the parser expands.
-bool expandableReference(std::string_view text, std::size_t at) {
+// What the "&" at `at` starts.
+enum class Reference {
+  Expandable,   // a predefined entity, or a reference to a character
+  Unknown,      // anything the parser cannot expand
+  NoCharacter,  // a character reference to nothing that UTF-8 can hold: zero, a surrogate,
+                // or beyond U+10FFFF (the parser would put a NUL or bytes that are no UTF-8)
+};
+
+Reference referenceAt(std::string_view text, std::size_t at) {
   static constexpr std::array<std::string_view, 5> kPredefined = {"&amp;", "&lt;", "&gt;", "&quot;",
                                                                   "&apos;"};
   for (std::string_view name : kPredefined) {
-    if (startsWith(text, at, name)) return true;
+    if (startsWith(text, at, name)) return Reference::Expandable;
   }
   std::size_t i = at + 1;
-  if (i >= text.size() || text[i] != '#') return false;
+  if (i >= text.size() || text[i] != '#') return Reference::Unknown;
   ++i;
   const bool hex = i < text.size() && text[i] == 'x';
   if (hex) ++i;
   const std::size_t digitsFrom = i;
-  while (i < text.size() && (hex ? std::isxdigit(static_cast<unsigned char>(text[i]))
-                                 : std::isdigit(static_cast<unsigned char>(text[i]))))
-    ++i;
-  return i > digitsFrom && i < text.size() && text[i] == ';';
+  constexpr std::uint32_t kBeyondUnicode = 0x110000;
+  std::uint32_t codePoint = 0;  // held at kBeyondUnicode once beyond it
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (!(hex ? std::isxdigit(c) : std::isdigit(c))) break;
+    const std::uint32_t digit = std::isdigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+    codePoint = std::min<std::uint32_t>(codePoint * (hex ? 16 : 10) + digit, kBeyondUnicode);
+  }
+  if (i == digitsFrom || i >= text.size() || text[i] != ';') return Reference::Unknown;
+  const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+  if (codePoint == 0 || surrogate || codePoint == kBeyondUnicode) return Reference::NoCharacter;
+  return Reference::Expandable;
 }
 
 // Markup whose content the parser keeps as it is: the text up to its end is skipped.
@@ -252,11 +267,14 @@ class DeclarationOpenings {
   std::size_t question_;
 };
 
-TextFault unexpandableReference(std::string_view text, std::size_t at) {
+TextFault referenceFault(std::string_view text, std::size_t at, Reference kind) {
   const std::size_t end = text.find_first_of(";<\"' \r\n\t", at + 1);
   const std::size_t shown = std::min<std::size_t>(
       end != std::string_view::npos && text[end] == ';' ? end + 1 - at : 1, 40);
-  return {at, "Entity reference that cannot be expanded: " + std::string(text.substr(at, shown))};
+  const std::string what = kind == Reference::NoCharacter
+                               ? "Character reference to no character: "
+                               : "Entity reference that cannot be expanded: ";
+  return {at, what + std::string(text.substr(at, shown))};
 }
 
 // Walks from one "<!" or "<?" to the next; every "&" between them stands in character data or
@@ -268,7 +286,8 @@ TextFault findMarkupFault(std::string_view text) {
   for (;;) {
     const std::size_t open = openings.From(at);
     for (; ampersand < open; ampersand = text.find('&', ampersand + 1)) {
-      if (!expandableReference(text, ampersand)) return unexpandableReference(text, ampersand);
+      const Reference kind = referenceAt(text, ampersand);
+      if (kind != Reference::Expandable) return referenceFault(text, ampersand, kind);
     }
     if (open == std::string_view::npos) return {};
     if (startsWith(text, open, "<!DOCTYPE"))

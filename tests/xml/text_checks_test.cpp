@@ -28,6 +28,13 @@ TEST(XmlTextChecks, FindsWhatTheParserWouldAlter) {
       {"<a>&nbsp;</a>", 3, "Entity reference that cannot be expanded: &nbsp;"},
       {"<a b=\"x &#; y\"/>", 8, "Entity reference that cannot be expanded: &#;"},
       {"<a>fish & chips</a>", 8, "Entity reference that cannot be expanded: &"},
+      // A character reference must name a character that UTF-8 can hold.
+      {"<a>&#x10FFFF;&#9;&#xe000;</a>", std::string::npos, ""},
+      {"<a>&#0;</a>", 3, "Character reference to no character: &#0;"},
+      {"<a b=\"&#xD800;\"/>", 6, "Character reference to no character: &#xD800;"},
+      {"<a>&#x110000;</a>", 3, "Character reference to no character: &#x110000;"},
+      {"<a>&#99999999999999999999;</a>", 3,
+       "Character reference to no character: &#99999999999999999999;"},
       {"<a><!-- & -->x&bad;</a>", 14, "Entity reference that cannot be expanded: &bad;"},
       {"<a>&bad;<!-- & --></a>", 3, "Entity reference that cannot be expanded: &bad;"},
       {"<a><?p & ?><!x &y;</a>", 15, "Entity reference that cannot be expanded: &y;"},
