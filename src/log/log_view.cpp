@@ -46,27 +46,21 @@ std::string furtherCellText(const TLogData& e, int c, int column) {
       return column == 1 ? ChangeLineText(e) : std::string();
     case 3:
     case 21:  // generic control names carry the same fields as new control names
+    case 4: {
+      // A renamed control shows its old name before the new one.
+      const bool renamed = c == 4;
       switch (column) {
         case 1:
           return formNumberText(e.FormNumber);
         case 2:
           return e.Variable.str();
         case 3:
-          return e.NewControlName.str();
-      }
-      return {};
-    case 4:
-      switch (column) {
-        case 1:
-          return formNumberText(e.FormNumber);
-        case 2:
-          return e.Variable.str();
-        case 3:
-          return e.OldControlName.str();
+          return (renamed ? e.OldControlName : e.NewControlName).str();
         case 4:
-          return e.NewControlName.str();
+          return renamed ? e.NewControlName.str() : std::string();
       }
       return {};
+    }
   }
   if (column != 1) return {};
   switch (c) {

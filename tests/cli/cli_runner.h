@@ -12,6 +12,14 @@
 
 namespace tavelin::testing {
 
+// A program of one online task whose Record Main holds one Update going forward: a
+// conversion always changes it.
+inline const std::string& CustomersProgram() {
+  static const std::string program =
+      ProgramXml(OnlineTaskXml("Customers", LineXml("<Update><Direction val=\"F\"/></Update>")));
+  return program;
+}
+
 struct CliResult {
   int exitCode = -1;
   std::string out;  // stdout

@@ -8,9 +8,6 @@
 namespace tavelin {
 namespace {
 
-using testing::LineXml;
-using testing::OnlineTaskXml;
-using testing::ProgramXml;
 using testing::ReadFile;
 using testing::TempFolder;
 
@@ -26,8 +23,7 @@ std::string quoted(const std::filesystem::path& path) {
   return testing::Quoted(path);
 }
 
-const std::string kCustomers =
-    ProgramXml(OnlineTaskXml("Customers", LineXml("<Update><Direction val=\"F\"/></Update>")));
+const std::string& kCustomers = testing::CustomersProgram();
 
 TEST(Cli, InspectShowsTasksSelectsAndControls) {
   TempFolder folder;

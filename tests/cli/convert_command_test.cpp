@@ -12,8 +12,6 @@ namespace tavelin {
 namespace {
 
 using testing::Contains;
-using testing::LineXml;
-using testing::OnlineTaskXml;
 using testing::ProgramXml;
 using testing::Quoted;
 using testing::ReadFile;
@@ -21,8 +19,7 @@ using testing::RunTavelin;
 using testing::TempFolder;
 using testing::WriteFile;
 
-const std::string kCustomers =
-    ProgramXml(OnlineTaskXml("Customers", LineXml("<Update><Direction val=\"F\"/></Update>")));
+const std::string& kCustomers = testing::CustomersProgram();
 const std::string kMain = ProgramXml(
     "<Task MainProgram=\"Y\"><Header description=\"Main\"><TaskType val=\"B\"/></Header></Task>");
 

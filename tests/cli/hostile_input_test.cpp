@@ -17,15 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Contains;
-using testing::LineXml;
-using testing::OnlineTaskXml;
-using testing::ProgramXml;
 using testing::Quoted;
 using testing::ReadFile;
 using testing::TempFolder;
 
-const std::string kCustomers =
-    ProgramXml(OnlineTaskXml("Customers", LineXml("<Update><Direction val=\"F\"/></Update>")));
+const std::string& kCustomers = testing::CustomersProgram();
 
 constexpr const char* kOverlapMessage =
     "Location of destination project must not be the source project's folder, lie inside it or "
