@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "conversion/control_name_lists.h"
+#include "conversion/file_version.h"
 #include "conversion/generated_expressions.h"
 #include "conversion/moved_operations.h"
 #include "conversion/new_handler_entry_index.h"
@@ -61,6 +62,11 @@ struct ConversionRun {
 
   // The program being converted.
   bool ProgramChanged = false;
+  // The version of its file (0 when the file names none), and how the file's blocks refer to
+  // the lines that close them: as that version writes them, unless the file's own blocks
+  // clearly say otherwise (the pass table decides that before the passes).
+  int FileVersion = 0;
+  BlockEndScheme BlockEnds = BlockEndScheme::TaskLineNumber;
   std::vector<TaskWorkItem> TaskWorkList;
   int CurrentProgramNumber = 0;
   int CurrentTaskNumber = 0;
@@ -95,6 +101,12 @@ struct ConversionRun {
 
   // The clock of the last-update-date pass; tests set it.
   std::function<std::chrono::system_clock::time_point()> Clock = RunClockNow;
+
+  // The file being converted is of `version`: its conventions are that version's.
+  void StartFileVersion(int version) {
+    FileVersion = version;
+    BlockEnds = BlockEndSchemeOfVersion(version);
+  }
 
   void ShowMessage(const std::string& text) const {
     if (Observer) Observer->ShowMessage(text);

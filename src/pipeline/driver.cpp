@@ -13,6 +13,7 @@
 #include "base/file_probe.h"
 #include "base/text.h"
 #include "conversion/convertibility_check.h"
+#include "conversion/file_version.h"
 #include "conversion/global_zoom_event.h"
 #include "pipeline/pass_table.h"
 #include "pipeline/program_file_io.h"
@@ -326,6 +327,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
   files.ReadAhead(run, next, path);
 
   StartProgram(run, programCount);
+  run.StartFileVersion(ReadFileVersion(doc->Root()));
   xml::Node repository = doc->Root().FirstChildByName("ProgramsRepository");
   if (!repository) {
     files.PreviousSaveSucceeded(run);

@@ -125,8 +125,10 @@ void RunConversionPass(ConversionRun& run, const PassEntry& pass, xml::Node docu
 
 // The Record Main conversion may move operations into handlers, for the clean-up that follows
 // it to delete their lines. Whatever the clean-up did not reach, an error included, gets its
-// operations back.
+// operations back. The blocks are read for the scheme of their ends before any pass moves a
+// line.
 void RunConversionPasses(ConversionRun& run, xml::Node documentRoot) {
+  FollowTheStoredBlockEnds(run);
   run.MovedOperations.Enable(true);
   try {
     pump(run);

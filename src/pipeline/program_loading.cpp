@@ -1,5 +1,6 @@
 #include "pipeline/program_loading.h"
 
+#include "conversion/file_version.h"
 #include "conversion/global_zoom_event.h"
 #include "conversion/record_main.h"
 #include "repository/expression_index.h"
@@ -152,6 +153,7 @@ void guarded(Step step) {
 
 void ReadAndConvertExport(ConversionRun& run, xml::Node root) {
   run.Repo.StartRun();
+  run.StartFileVersion(ReadFileVersion(root));
   // Elements are handled when complete, in document order: children before parents.
   std::vector<std::pair<xml::Node, bool>> stack{{root, false}};
   while (!stack.empty() && !run.RunAborted) {

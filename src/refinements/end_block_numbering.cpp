@@ -2,16 +2,25 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/text.h"
+#include "conversion/file_version.h"
 #include "conversion/task_logic.h"
 
 namespace tavelin {
 
 namespace {
 
+constexpr std::string_view kEndBlockAttribute = "EndBlock";
+constexpr std::string_view kEndBlockSegmentAttribute = "EndBlockSegment";
+
 // Deeper blocks keep the numbers they have.
 constexpr int kNumberedDepths = 10;
+
+// A few blocks, all stored under one scheme, tell more about a file than its version does.
+constexpr int kConvincingBlockCount = 3;
 
 // One BLOCK or END_BLK line met in the walk over the task's lines.
 struct TBlockLine2 {
@@ -82,18 +91,54 @@ void findEnds(std::vector<TBlockLine2>& blockLines) {
   }
 }
 
+// The block lines of the task with their ends found; only those that get numbers.
+std::vector<TBlockLine2> numberedBlockLines(xml::Node taskLogic) {
+  std::vector<TBlockLine2> blockLines = collectBlockLines(taskLogic);
+  findEnds(blockLines);
+  std::erase_if(blockLines, [](const TBlockLine2& blockLine) {
+    return !isNumberedDepth(blockLine.Depth) || !isNumbered(blockLine.Kind);
+  });
+  return blockLines;
+}
+
+// How many of the file's blocks store their end as the closing line's task line number, and
+// how many as that number + 1.
+struct StoredEndCounts {
+  int TaskLineNumbers = 0;
+  int FlowIsns = 0;
+};
+
+void countStoredEnds(xml::Node taskLogic, StoredEndCounts& counts) {
+  for (const TBlockLine2& blockLine : numberedBlockLines(taskLogic)) {
+    if (blockLine.BlockEnd == 0) continue;  // no closing line: nothing to compare with
+    const int stored = ParseInt32(blockLine.Operation.Attribute(kEndBlockAttribute));
+    if (stored == blockLine.BlockEnd)
+      ++counts.TaskLineNumbers;
+    else if (stored == blockLine.BlockEnd + 1)
+      ++counts.FlowIsns;
+  }
+}
+
 }  // namespace
 
-void NumberEndBlocks(ConversionRun&, TaskWorkItem& item) {
+void NumberEndBlocks(ConversionRun& run, TaskWorkItem& item) {
   if (!item.TaskLogic) return;
-  std::vector<TBlockLine2> blockLines = collectBlockLines(item.TaskLogic);
-  findEnds(blockLines);
-  for (TBlockLine2& blockLine : blockLines) {
-    if (!isNumberedDepth(blockLine.Depth)) continue;
-    if (!isNumbered(blockLine.Kind)) continue;
-    blockLine.Operation.SetAttribute("EndBlock", std::to_string(blockLine.BlockEnd));
-    blockLine.Operation.SetAttribute("EndBlockSegment", std::to_string(blockLine.SegmentEnd));
+  for (TBlockLine2& blockLine : numberedBlockLines(item.TaskLogic)) {
+    const int blockEnd = StoredBlockEnd(run.BlockEnds, blockLine.BlockEnd);
+    const int segmentEnd = StoredBlockEnd(run.BlockEnds, blockLine.SegmentEnd);
+    blockLine.Operation.SetAttribute(kEndBlockAttribute, std::to_string(blockEnd));
+    blockLine.Operation.SetAttribute(kEndBlockSegmentAttribute, std::to_string(segmentEnd));
   }
+}
+
+void FollowTheStoredBlockEnds(ConversionRun& run) {
+  StoredEndCounts counts;
+  for (const TaskWorkItem& item : run.TaskWorkList)
+    if (item.TaskLogic) countStoredEnds(item.TaskLogic, counts);
+  if (counts.TaskLineNumbers >= kConvincingBlockCount && counts.FlowIsns == 0)
+    run.BlockEnds = BlockEndScheme::TaskLineNumber;
+  else if (counts.FlowIsns >= kConvincingBlockCount && counts.TaskLineNumbers == 0)
+    run.BlockEnds = BlockEndScheme::FlowIsn;
 }
 
 }  // namespace tavelin

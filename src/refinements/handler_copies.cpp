@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "conversion/handlers.h"
 #include "conversion/task_logic.h"
+#include "refinements/end_block_numbering.h"
 #include "refinements/logic_units.h"
 
 namespace tavelin {
@@ -72,8 +73,10 @@ class TaskUnits {
   int lastId_ = 0;
 };
 
-void copyHandlers(xml::Node taskLogic, TaskUnits& units, const TCtrl& ctrl,
+// Returns whether anything was copied.
+bool copyHandlers(xml::Node taskLogic, TaskUnits& units, const TCtrl& ctrl,
                   const TCtrl_Details& details) {
+  bool copied = false;
   // A snapshot: copies made here carry the further form's name, not the control's.
   const std::vector<xml::Node> handlers = units.Named(ctrl.Name);
   for (xml::Node handler : handlers) {
@@ -83,7 +86,9 @@ void copyHandlers(xml::Node taskLogic, TaskUnits& units, const TCtrl& ctrl,
     copy.FirstChildByName("TXT").SetAttribute(kVal, details.Name);
     copy.SetAttribute(kId, std::to_string(units.NextId()));
     units.Add(copy, details.Name);
+    copied = true;
   }
+  return copied;
 }
 
 // A further form without a control of the variable still has an entry, carrying a name
@@ -102,13 +107,17 @@ void CopyHandlersToFurtherForms(ConversionRun& run, TaskWorkItem& item) {
   const std::vector<TCtrl>& ctrls = run.ControlNames.Ctrls(item.ProgramNo, item.TaskNo);
   if (ctrls.empty() || !item.TaskLogic) return;
   TaskUnits units(item.TaskLogic);
+  bool copied = false;
   for (const TCtrl& ctrl : ctrls) {
     for (std::size_t i = 0; i < ctrl.Details.size(); ++i) {
       const TCtrl_Details& details = ctrl.Details[i];
       if (Trim(details.Name) == Trim(ctrl.Name) || !hasOwnControl(ctrl, i)) continue;
-      copyHandlers(item.TaskLogic, units, ctrl, details);
+      copied = copyHandlers(item.TaskLogic, units, ctrl, details) || copied;
     }
   }
+  // The block ends were numbered before the copies came: a copy's ends still point at the
+  // lines of the handler it copies.
+  if (copied) NumberEndBlocks(run, item);
 }
 
 }  // namespace tavelin

@@ -7,7 +7,8 @@
 namespace tavelin {
 
 // Pass 20; the driver runs it only when the program has changed. Reads the task's TCtrl
-// list (run.ControlNames).
+// list (run.ControlNames). It runs after the end-of-block numbering, so the block ends of a
+// task that gets copies are numbered again.
 void CopyHandlersToFurtherForms(ConversionRun& run, TaskWorkItem& item);
 
 }  // namespace tavelin

@@ -52,6 +52,69 @@ TEST(EndBlockNumbering, LoopsAreNumberedLikeIfBlocks) {
   EXPECT_EQ(ends(lines, 7), Ends("14", "14"));
 }
 
+// From version 13000 on the platform stores the closing line's FlowIsn, which is its task
+// line number + 1; a block without a closing line keeps 0.
+TEST(EndBlockNumbering, EndsFollowTheRunsScheme) {
+  struct Case {
+    BlockEndScheme scheme;
+    Ends ifEnds, elseEnds, unclosedEnds;
+  };
+  const Case cases[] = {
+      {BlockEndScheme::TaskLineNumber, {"6", "4"}, {"6", "6"}, {"0", "0"}},
+      {BlockEndScheme::FlowIsn, {"7", "5"}, {"7", "7"}, {"0", "0"}},
+  };
+  for (const Case& c : cases) {
+    TaskFixture fixture(
+        "<TaskLogic>" +
+        Unit("C", "S", Remark() + If() + Update() + Else() + Update() + EndBlock()) +
+        Unit("C", "V", If()) + "</TaskLogic>");
+    fixture.Run.BlockEnds = c.scheme;
+    NumberEndBlocks(fixture.Run, fixture.Item);
+    EXPECT_EQ(ends(fixture.Lines(0), 1), c.ifEnds);
+    EXPECT_EQ(ends(fixture.Lines(0), 3), c.elseEnds);
+    EXPECT_EQ(ends(fixture.Lines(1), 0), c.unclosedEnds);
+  }
+}
+
+// A program whose blocks clearly store their ends under one scheme keeps to it, whatever its
+// file's version says: at least three blocks of one scheme and none of the other.
+TEST(EndBlockNumbering, TheProgramsOwnBlocksDecideTheSchemeWhenTheyAgree) {
+  // Two tasks; their blocks end at task lines 2, 4 and 6 of the first and 2 of the second.
+  auto task = [](const std::string& end1, const std::string& end2, const std::string& end3) {
+    auto block = [](const std::string& end) {
+      return end.empty() ? If() : Line("<BLOCK Type='I' EndBlock='" + end + "'/>");
+    };
+    return Unit("C", "S",
+                block(end1) + EndBlock() + block(end2) + EndBlock() + block(end3) + EndBlock());
+  };
+  struct Case {
+    const char* what;
+    BlockEndScheme fromVersion;
+    std::string first, second;
+    BlockEndScheme expected;
+  };
+  const Case cases[] = {
+      {"three line numbers", BlockEndScheme::FlowIsn, task("2", "4", "6"), task("", "", ""),
+       BlockEndScheme::TaskLineNumber},
+      {"three FlowIsns over two tasks", BlockEndScheme::TaskLineNumber, task("3", "5", ""),
+       task("3", "", ""), BlockEndScheme::FlowIsn},
+      {"two are too few", BlockEndScheme::TaskLineNumber, task("3", "5", ""), task("", "", ""),
+       BlockEndScheme::TaskLineNumber},
+      {"three against one", BlockEndScheme::TaskLineNumber, task("3", "5", "7"), task("2", "", ""),
+       BlockEndScheme::TaskLineNumber},
+      {"other numbers count for neither", BlockEndScheme::FlowIsn, task("2", "4", "6"),
+       task("9", "", ""), BlockEndScheme::TaskLineNumber},
+  };
+  for (const Case& c : cases) {
+    TaskFixture first("<TaskLogic>" + c.first + "</TaskLogic>");
+    TaskFixture second("<TaskLogic>" + c.second + "</TaskLogic>");
+    first.Run.BlockEnds = c.fromVersion;
+    first.Run.TaskWorkList = {first.Item, second.Item};
+    FollowTheStoredBlockEnds(first.Run);
+    EXPECT_EQ(first.Run.BlockEnds, c.expected) << c.what;
+  }
+}
+
 TEST(EndBlockNumbering, LineNumbersRunAcrossUnits) {
   TaskFixture fixture("<TaskLogic>" + Unit("R", "M", Update() + Update() + Line("")) +
                       Unit("C", "V", If() + Update() + Update() + Update() + EndBlock()) +

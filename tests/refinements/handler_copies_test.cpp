@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/task_logic.h"
+#include "refinements/end_block_numbering.h"
 #include "refinements/refinement_fixture.h"
 
 namespace tavelin {
@@ -53,6 +54,32 @@ TEST_F(HandlerCopiesTest, FurtherFormsGetTheHandlersTheyLack) {
   EXPECT_EQ(CodeOfLines(f.Lines(5)), "UU");
   EXPECT_FALSE(f.Run.ProgramChanged);
   EXPECT_TRUE(f.Run.ConversionLog.empty());
+}
+
+// The copies come after the end-of-block numbering: their blocks get the ends of the lines
+// they stand on, not those of the handler they copy, in the scheme of the run.
+TEST(HandlerCopies, CopiedBlocksEndWhereTheCopiesStand) {
+  struct Case {
+    BlockEndScheme scheme;
+    std::string original, copy;  // EndBlock of the If of each
+  };
+  const Case cases[] = {{BlockEndScheme::TaskLineNumber, "3", "6"},
+                        {BlockEndScheme::FlowIsn, "4", "7"}};
+  for (const Case& c : cases) {
+    TaskFixture f{"<TaskLogic>" + Unit("C", "S", LinesFromCode("IUN"), "ctlA", "5") +
+                  "</TaskLogic><TaskForms><FormEntry><Control n='a'/></FormEntry></TaskForms>"
+                  "<TaskForms><FormEntry><Control n='b'/></FormEntry></TaskForms>"};
+    f.Run.BlockEnds = c.scheme;
+    xml::Node controlA = f.Task().Child(1).Path("FormEntry/Control");
+    xml::Node controlB = f.Task().Child(2).Path("FormEntry/Control");
+    f.Run.ControlNames.StartCtrls(1, 0).push_back({"ctlA", controlA, {{2, "ctlB", controlB}}});
+    NumberEndBlocks(f.Run, f.Item);
+    CopyHandlersToFurtherForms(f.Run, f.Item);
+    ASSERT_EQ(f.Item.TaskLogic.ChildCount(), 2);
+    EXPECT_EQ(OperationAttribute(f.Lines(0), 0, "EndBlock"), c.original);
+    EXPECT_EQ(OperationAttribute(f.Lines(1), 0, "EndBlock"), c.copy);
+    EXPECT_EQ(OperationAttribute(f.Lines(1), 0, "EndBlockSegment"), c.copy);
+  }
 }
 
 TEST_F(HandlerCopiesTest, SameNameOrNoControlOfItsOwnGetsNoCopies) {
