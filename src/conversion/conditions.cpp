@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "conversion/property_list.h"
 #include "conversion/task_logic.h"
 #include "repository/lookups.h"
 
@@ -139,18 +140,22 @@ std::string conditionReference(int number) {
   return std::string("-").append(std::to_string(number));
 }
 
+xml::Node addAllowParking(xml::Node properties) {
+  return InsertProperty(properties, kAllowParking, kAllowParkingPropertyId);
+}
+
 void addConditionToControl(ConversionRun& run, int programNo, int taskNo, xml::Node control,
                            bool replace, xml::Node condition) {
-  xml::Node properties = control.FirstChildByName("PropertyList");
+  xml::Node properties = control.FirstChildByName(kPropertyList);
   if (!properties) return;
   const GivenCondition given = readGiven(condition);
   if (given.AddsNothing()) return;
   Target target{run, programNo, taskNo, control.Parent().Parent().Parent()};
   const std::string text = callTextOf(run, programNo, taskNo, given.Expression);
-  xml::Node allowParking = properties.FirstChildByName("AllowParking");
+  xml::Node allowParking = properties.FirstChildByName(kAllowParking);
   if (given.IsNo) {
     if (!allowParking) {
-      properties.AppendChild("AllowParking").AddAttribute(kVal, "N");
+      addAllowParking(properties).AddAttribute(kVal, "N");
       return;
     }
     allowParking.SetAttribute(kExp, "0");
@@ -159,7 +164,7 @@ void addConditionToControl(ConversionRun& run, int programNo, int taskNo, xml::N
   }
   if (!allowParking) {
     const int number = findOrAppend(target, text, true);
-    properties.AppendChild("AllowParking").AddAttribute(kExp, std::to_string(number));
+    addAllowParking(properties).AddAttribute(kExp, std::to_string(number));
     return;
   }
   const int current = ParseInt32(allowParking.Attribute(kExp));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -20,6 +21,11 @@ struct TFixedControlName {
   xml::Node Control;
   std::string Name;
   int LogEntry = -1;  // index in ConversionLog of the entry that announced the name
+  // The control's ControlName property before the name was written into it, so that a name
+  // withdrawn again leaves it as it was: added with the name, or else its old `val` (none
+  // when it had none).
+  bool PropertyAdded = false;
+  std::optional<std::string> PreviousValue;
 };
 
 // The control of a variable on one further form of class 0.

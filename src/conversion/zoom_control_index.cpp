@@ -1,6 +1,33 @@
 #include "conversion/zoom_control_index.h"
 
+#include <cstdint>
+
+#include "base/text.h"
+#include "conversion/property_list.h"
+
 namespace tavelin {
+
+namespace {
+
+// The element after `element` in document order, below `root`; nothing after the last.
+xml::Node nextInDocument(xml::Node element, xml::Node root) {
+  if (xml::Node child = element.FirstChild()) return child;
+  for (; element && element != root; element = element.Parent())
+    if (xml::Node sibling = element.NextSibling()) return sibling;
+  return {};
+}
+
+std::optional<int> findSelectProgramId(xml::Node root) {
+  for (xml::Node element = root; element; element = nextInDocument(element, root)) {
+    if (element.Name() != kSelectProgram || element.Parent().Name() != kPropertyList) continue;
+    int64_t id = 0;
+    if (TryParseInteger(element.Attribute(kId), id) && id >= 0 && id <= INT32_MAX)
+      return static_cast<int>(id);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 void ZoomControlIndex::startProgram(int program) {
   if (program == program_) return;
@@ -8,6 +35,8 @@ void ZoomControlIndex::startProgram(int program) {
   controlsByName_.Reset();
   selectsByVarLetter_.Reset();
   propertiesByName_.Reset();
+  selectProgramIdSearched_ = false;
+  selectProgramId_.reset();
 }
 
 RowList ZoomControlIndex::ControlsNamed(const Repository& repo, int program, int task,
@@ -43,6 +72,15 @@ bool ZoomControlIndex::HasOwnProperty(const Repository& repo, const TDisplay_Ite
       },
       ControlText{control.ProgramNo, control.TaskNo, control.FormsNo, control.ControlNo, propName});
   return !rows.empty();
+}
+
+std::optional<int> ZoomControlIndex::SelectProgramPropertyId(int program, xml::Node anyElement) {
+  startProgram(program);
+  if (!selectProgramIdSearched_ && anyElement) {
+    selectProgramId_ = findSelectProgramId(anyElement.Owner()->Root());
+    selectProgramIdSearched_ = true;
+  }
+  return selectProgramId_;
 }
 
 }  // namespace tavelin

@@ -1,8 +1,10 @@
 // Look-ups of the Select Program pass over the current program's repository rows that
 // the repository itself does not index: controls by Control Name, selects by variable
-// letter, and the controls' own properties by name.
+// letter, and the controls' own properties by name; and the number that the program's file
+// gives its SelectProgram properties.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -10,6 +12,7 @@
 
 #include "repository/table_index.h"
 #include "repository/tables.h"
+#include "xml/document.h"
 
 namespace tavelin {
 
@@ -25,6 +28,10 @@ class ZoomControlIndex {
   // Whether the control has a row in Display_Item_Properties with that PropName.
   bool HasOwnProperty(const Repository& repo, const TDisplay_Item& control,
                       const std::string& propName);
+  // The `id` of the first SelectProgram property (a child of a PropertyList) that carries a
+  // readable one in the document of `anyElement`; nothing when none does. The document is
+  // searched once per program.
+  std::optional<int> SelectProgramPropertyId(int program, xml::Node anyElement);
   // Forgets everything; the driver calls it when it loads the next program file.
   void Clear() { startProgram(-1); }
 
@@ -38,6 +45,8 @@ class ZoomControlIndex {
   RowIndex<TaskText> controlsByName_;
   RowIndex<TaskText> selectsByVarLetter_;
   RowIndex<ControlText> propertiesByName_;
+  bool selectProgramIdSearched_ = false;
+  std::optional<int> selectProgramId_;
 };
 
 }  // namespace tavelin

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/text.h"
+#include "conversion/property_list.h"
 #include "conversion/task_logic.h"
 #include "log/log_entries.h"
 #include "refinements/task_forms.h"
@@ -49,23 +51,35 @@ std::string currentName(const Repository& repo, const TDisplay_Item& control) {
   return control.ControlName;
 }
 
-void writeControlName(xml::Node control, const std::string& name) {
-  xml::Node properties = control.FirstChildByName("PropertyList");
+// Writes the name into the control's ControlName property, and notes in `fixed` what the
+// property was before.
+void writeControlName(TFixedControlName& fixed) {
+  xml::Node properties = fixed.Control.FirstChildByName(kPropertyList);
   if (!properties) return;
   xml::Node element = properties.FirstChildByName(kControlName);
-  if (!element) element = properties.AppendChild(kControlName);
-  element.SetAttribute(kVal, name);
+  if (!element) {
+    element = InsertProperty(properties, kControlName, kControlNamePropertyId);
+    fixed.PropertyAdded = true;
+  } else if (element.HasAttribute(kVal)) {
+    fixed.PreviousValue = std::string(element.Attribute(kVal));
+  }
+  element.SetAttribute(kVal, fixed.Name);
 }
 
 void fixControl(ConversionRun& run, TaskWorkItem& item, TDisplay_Item& control,
                 const SelectVariable& variable, const std::string& name) {
   control.ControlName = name;
-  writeControlName(control.ControlNode, name);
-  const int entry = variable.IsComponentColumn
-                        ? LogNewGenericControlName(run.Log(), control.FormsNo, variable.Name, name)
-                        : LogNewControlName(run.Log(), control.FormsNo, variable.Name, name);
-  run.ControlNames.FixedControlNames.push_back(
-      {item.ProgramNo, item.TaskNo, item.TaskLogic, control.ControlNode, name, entry});
+  TFixedControlName fixed;
+  fixed.ProgramNo = item.ProgramNo;
+  fixed.TaskNo = item.TaskNo;
+  fixed.TaskLogic = item.TaskLogic;
+  fixed.Control = control.ControlNode;
+  fixed.Name = name;
+  writeControlName(fixed);
+  fixed.LogEntry = variable.IsComponentColumn
+                       ? LogNewGenericControlName(run.Log(), control.FormsNo, variable.Name, name)
+                       : LogNewControlName(run.Log(), control.FormsNo, variable.Name, name);
+  run.ControlNames.FixedControlNames.push_back(std::move(fixed));
   run.ProgramChanged = true;
 }
 

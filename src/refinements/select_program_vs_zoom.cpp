@@ -1,8 +1,10 @@
 #include "refinements/select_program_vs_zoom.h"
 
+#include <optional>
 #include <string>
 
 #include "base/text.h"
+#include "conversion/property_list.h"
 #include "conversion/task_logic.h"
 #include "log/log_entries.h"
 
@@ -10,7 +12,6 @@ namespace tavelin {
 
 namespace {
 
-constexpr std::string_view kSelectProgram = "SelectProgram";
 constexpr std::string_view kZoomEventParent = "32768";
 
 // A control that matched the handler's name, with what the log and the inherited
@@ -71,18 +72,29 @@ bool hasInheritedSelectProgram(const Repository& repo, const TOperation_Select* 
   return isPositiveNumber(repo.myGetTableFieldProperty(table, fieldPos, kSelectProgram));
 }
 
-// An empty SelectProgram element overrides an inherited one.
-void emptySelectProgram(xml::Node control) {
-  xml::Node propertyList = control.FirstChildByName("PropertyList");
+// A property keeps its number when it is emptied.
+void emptyKeepingId(xml::Node selectProgram) {
+  for (int i = selectProgram.AttributeCount() - 1; i >= 0; --i) {
+    const std::string name(selectProgram.AttributeName(i));
+    if (name != kId) selectProgram.RemoveAttribute(name);
+  }
+  while (xml::Node child = selectProgram.FirstChild()) child.Delete();
+}
+
+// An empty SelectProgram element overrides an inherited one. A new one carries the number
+// that the program's file gives its SelectProgram properties; where none has one, the
+// number is unknown and the element goes at the end without it.
+void emptySelectProgram(ConversionRun& run, int programNo, xml::Node control) {
+  xml::Node propertyList = control.FirstChildByName(kPropertyList);
   if (!propertyList) return;
-  xml::Node selectProgram = propertyList.FirstChildByName(kSelectProgram);
-  if (!selectProgram) {
-    propertyList.AppendChild(kSelectProgram);
+  if (xml::Node selectProgram = propertyList.FirstChildByName(kSelectProgram)) {
+    emptyKeepingId(selectProgram);
     return;
   }
-  while (selectProgram.AttributeCount() > 0)
-    selectProgram.RemoveAttribute(selectProgram.AttributeName(0));
-  while (xml::Node child = selectProgram.FirstChild()) child.Delete();
+  if (std::optional<int> id = run.ZoomControls.SelectProgramPropertyId(programNo, control))
+    InsertProperty(propertyList, kSelectProgram, *id);
+  else
+    propertyList.AppendChild(kSelectProgram);
 }
 
 void settle(ConversionRun& run, const MatchedControl& matched, bool conditional,
@@ -92,7 +104,7 @@ void settle(ConversionRun& run, const MatchedControl& matched, bool conditional,
     LogSelectProgramKept(run.Log(), form, matched.VariableName, controlName);
     return;
   }
-  emptySelectProgram(matched.Control->ControlNode);
+  emptySelectProgram(run, matched.Control->ProgramNo, matched.Control->ControlNode);
   LogSelectProgramRemoved(run.Log(), form, matched.VariableName, controlName);
 }
 

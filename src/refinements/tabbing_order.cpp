@@ -1,19 +1,20 @@
 #include "refinements/tabbing_order.h"
 
 #include "base/text.h"
-#include "repository/element_names.h"
+#include "conversion/property_list.h"
 
 namespace tavelin {
 
 namespace {
 
 constexpr std::string_view kGuiFormModel = "FORM_GUI0";
-constexpr std::string_view kTabbingOrder = "2";
+constexpr std::string_view kTabbingOrderValue = "2";
 
 void setTabbingOrder(xml::Node propertyList) {
-  xml::Node tabbingOrder = propertyList.FirstChildByName("_TabbingOrder");
-  if (!tabbingOrder) tabbingOrder = propertyList.AppendChild("_TabbingOrder");
-  tabbingOrder.SetAttribute(kVal, kTabbingOrder);
+  xml::Node tabbingOrder = propertyList.FirstChildByName(kTabbingOrder);
+  if (!tabbingOrder)
+    tabbingOrder = InsertProperty(propertyList, kTabbingOrder, kTabbingOrderPropertyId);
+  tabbingOrder.SetAttribute(kVal, kTabbingOrderValue);
 }
 
 }  // namespace

@@ -19,9 +19,21 @@ std::unordered_set<std::string> handlerNames(xml::Node taskLogic) {
   return names;
 }
 
+// The control's ControlName property becomes what it was before the name was given.
+void restoreControlNameProperty(const TFixedControlName& fixed) {
+  xml::Node properties = fixed.Control.FirstChildByName(kPropertyList);
+  xml::Node name = properties.FirstChildByName(kControlName);
+  if (!name) return;
+  if (fixed.PropertyAdded)
+    name.Delete();
+  else if (fixed.PreviousValue)
+    name.SetAttribute(kVal, *fixed.PreviousValue);
+  else
+    name.RemoveAttribute(kVal);
+}
+
 void withdrawName(ConversionRun& run, const TFixedControlName& fixed) {
-  xml::Node properties = fixed.Control.FirstChildByName("PropertyList");
-  if (xml::Node name = properties.FirstChildByName(kControlName)) name.RemoveAttribute(kVal);
+  restoreControlNameProperty(fixed);
   WithdrawLogEntry(run.Log(), fixed.LogEntry);
 }
 

@@ -1,5 +1,6 @@
 // Pass 25 (only without FixBlankControlNames): takes back the generated Control Names
-// that no handler uses, from the file and from the log.
+// that no handler uses, from the file (each control's ControlName property becomes what it
+// was before the name was given) and from the log.
 #pragma once
 
 #include "conversion/run.h"

@@ -23,6 +23,7 @@ inline constexpr std::string_view kDirection = "Direction";
 inline constexpr std::string_view kModifier = "Modifier";
 inline constexpr std::string_view kFieldId = "FieldID";
 inline constexpr std::string_view kControlName = "ControlName";
+inline constexpr std::string_view kPropertyList = "PropertyList";
 inline constexpr std::string_view kEventType = "EventType";
 
 // --- Expressions.

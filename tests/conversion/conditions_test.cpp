@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/element_shape.h"
 #include "support/task_fixture.h"
 #include "support/well_formed.h"
 
@@ -120,6 +121,36 @@ TEST_F(ConditionsTest, ParkingConditionsOfControls) {
   EXPECT_EQ(parking.Attribute("val"), "N");
   EXPECT_EQ(Expressions().ChildCount(), 5);
   EXPECT_TRUE(testing::IsWellFormed(f.Task));
+}
+
+// The platform numbers every property and keeps a PropertyList in ascending order of the
+// numbers: an added AllowParking carries 315 and goes before the first larger number.
+TEST(AddConditionToControl, AnAddedAllowParkingCarriesItsNumberInNumberOrder) {
+  struct Case {
+    const char* given;
+    testing::Names attributes;  // in ASCII order, as the platform writes them
+  };
+  const Case cases[] = {{"Exp='1'", {"Exp", "id"}}, {"val='N'", {"id", "val"}}};
+  for (const Case& c : cases) {
+    testing::TaskFixture f;
+    TaskShape shape;
+    shape.RecordMain = Select(1);
+    shape.Forms = testing::Form(
+        "<Control><PropertyList><ControlName id='46' val='ctlA'/><Data id='60' FieldID='1'/>"
+        "<Visible id='400' val='Y'/></PropertyList></Control>");
+    shape.Expressions = testing::Expression(11, "A>0");
+    f.Load(shape);
+    auto given = xml::Document::Parse(std::string("<Condition ") + c.given + "/>");
+    xml::Node control = f.run.Repo.Display_Items[0].ControlNode;
+    AddConditionToControl(f.run, 1, 0, control, false, given->Root());
+    xml::Node properties = control.FirstChild();
+    EXPECT_EQ(testing::ChildNames(properties),
+              (testing::Names{"ControlName", "Data", "AllowParking", "Visible"}))
+        << c.given;
+    xml::Node allowParking = properties.FirstChildByName("AllowParking");
+    EXPECT_EQ(allowParking.Attribute("id"), "315") << c.given;
+    EXPECT_EQ(testing::AttributeNames(allowParking), c.attributes) << c.given;
+  }
 }
 
 TEST_F(ConditionsTest, TheControlsOfAMultiFormListAllTakeTheCondition) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control_names_fixture.h"
+#include "support/element_shape.h"
 
 namespace tavelin {
 namespace {
@@ -93,6 +94,45 @@ TEST(NameBlankControls, GeneratedNameIsRecordedAndLogged) {
   EXPECT_EQ(fixed.TaskLogic, f.TaskLogic());
   EXPECT_EQ(fixed.Control, f.run.Repo.Display_Items[0].ControlNode);
   EXPECT_EQ(ElementName(fixed.Control), "Amount");  // a ControlName element is appended
+}
+
+// The platform numbers every property and keeps a PropertyList in ascending order of the
+// numbers: an added ControlName carries 46 and goes before the first larger number.
+TEST(NameBlankControls, AnAddedControlNameCarriesItsNumberInNumberOrder) {
+  struct Case {
+    const char* name;
+    std::string properties;
+    testing::Names expected;
+  };
+  const Case cases[] = {
+      {"between smaller and larger numbers",
+       "<Width id='12' val='3'/><Data id='30' FieldID='1'/><Visible id='100' val='Y'/>",
+       {"Width", "Data", "ControlName", "Visible"}},
+      {"after the last when all are smaller",
+       "<Data id='30' FieldID='1'/>",
+       {"Data", "ControlName"}},
+      {"first when all are larger",
+       "<Visible id='100' val='Y'/><Data id='200' FieldID='1'/>",
+       {"ControlName", "Visible", "Data"}},
+      {"past properties without a number",
+       "<Data FieldID='1'/><Visible id='100' val='Y'/>",
+       {"Data", "ControlName", "Visible"}},
+  };
+  for (const Case& c : cases) {
+    testing::ControlNamesFixture f;
+    TaskShape shape;
+    shape.Variables = {"Amount"};
+    shape.RecordMain = Select(1);
+    shape.Forms = Form("<Control><PropertyList>" + c.properties + "</PropertyList></Control>");
+    f.LoadWithModels(shape);
+    NameBlankControls(f.run, f.Item);
+    xml::Node properties = f.run.Repo.Display_Items[0].ControlNode.FirstChild();
+    EXPECT_EQ(testing::ChildNames(properties), c.expected) << c.name;
+    xml::Node controlName = properties.FirstChildByName("ControlName");
+    EXPECT_EQ(testing::AttributeNames(controlName), (testing::Names{"id", "val"})) << c.name;
+    EXPECT_EQ(controlName.Attribute("id"), "46") << c.name;
+    EXPECT_EQ(controlName.Attribute("val"), "Amount") << c.name;
+  }
 }
 
 TEST(NameBlankControls, ComponentColumnTakesAGenericName) {

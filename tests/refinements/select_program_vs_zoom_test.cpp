@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/element_shape.h"
 #include "support/task_fixture.h"
 
 namespace tavelin {
@@ -25,13 +26,17 @@ std::string zoomHandler(const std::string& control, const std::string& condition
 struct SelectProgramTest : ::testing::Test {
   testing::TaskFixture f;
 
+  static std::string FourControls() {
+    return Control(1, "ctlA", "<SelectProgram obj='5'/>") + Control(2, "ctlB") +
+           Control(3, "ctlC") + Control(4, "ctlD");
+  }
+
   // ctlA has its own Select Program, ctlB inherits one from its variable's model (GUI
   // display), ctlD from its variable, ctlC has none.
-  void Load(const std::string& handlers) {
+  void Load(const std::string& handlers, const std::string& controls = FourControls()) {
     TaskShape shape;
     shape.RecordMain = Select(1) + Select(2) + Select(3) + Select(4);
-    shape.Forms = Form(Control(1, "ctlA", "<SelectProgram obj='5'/>") + Control(2, "ctlB") +
-                       Control(3, "ctlC") + Control(4, "ctlD"));
+    shape.Forms = Form(controls);
     shape.MoreUnits = handlers;
     f.Load(shape);
     f.run.GlobalZoomEventNumber = kZoomEvent;
@@ -74,6 +79,41 @@ TEST_F(SelectProgramTest, UnconditionalZoomHandlersTakeTheSelectProgramAway) {
   EXPECT_TRUE(selectProgramOf(3).IsEmpty());
   EXPECT_EQ(loggedControls(19), (std::vector<std::string>{"ctlA/A", "ctlB/B", "ctlD/D"}));
   EXPECT_FALSE(f.run.ProgramChanged);
+}
+
+// Where no SelectProgram of the program carries a number, the new one cannot either: it goes
+// at the end of the list.
+TEST_F(SelectProgramTest, WithoutAKnownNumberTheNewSelectProgramGoesLast) {
+  Load(zoomHandler("ctlB"));
+  SettleSelectProgramAgainstZoom(f.run, f.Item);
+  EXPECT_EQ(selectProgramOf(1), selectProgramOf(1).Parent().LastChild());
+  EXPECT_EQ(selectProgramOf(1).AttributeCount(), 0);
+}
+
+// A property keeps its number when it is emptied, and a new SelectProgram takes the number
+// that the program's other SelectProgram properties carry, standing in number order.
+TEST_F(SelectProgramTest, SelectProgramPropertiesCarryTheirNumber) {
+  auto control = [](int field, const std::string& name, const std::string& more) {
+    return "<Control><PropertyList><ControlName id='46' val='" + name +
+           "'/><Data id='60' FieldID='" + std::to_string(field) + "'/>" + more +
+           "</PropertyList></Control>";
+  };
+  Load(zoomHandler("ctlA") + zoomHandler("ctlB"),
+       control(1, "ctlA", "<SelectProgram id='90' obj='5'><Note/></SelectProgram>") +
+           control(2, "ctlB", "<Visible id='400' val='Y'/>") + control(3, "ctlC", "") +
+           control(4, "ctlD", ""));
+  SettleSelectProgramAgainstZoom(f.run, f.Item);
+
+  xml::Node emptied = selectProgramOf(0);
+  EXPECT_EQ(testing::AttributeNames(emptied), testing::Names{"id"});
+  EXPECT_EQ(emptied.Attribute("id"), "90");
+  EXPECT_EQ(emptied.ChildCount(), 0);
+  xml::Node added = selectProgramOf(1);
+  EXPECT_EQ(testing::ChildNames(added.Parent()),
+            (testing::Names{"ControlName", "Data", "SelectProgram", "Visible"}));
+  EXPECT_EQ(testing::AttributeNames(added), testing::Names{"id"});
+  EXPECT_EQ(added.Attribute("id"), "90");
+  EXPECT_EQ(loggedControls(19), (std::vector<std::string>{"ctlA/A", "ctlB/B"}));
 }
 
 TEST_F(SelectProgramTest, ConditionalZoomHandlerKeepsIt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "refinements/refinement_fixture.h"
+#include "support/element_shape.h"
 
 namespace tavelin {
 namespace {
@@ -27,6 +28,23 @@ TEST(TabbingOrder, SetsGuiFormsOnly) {
   EXPECT_FALSE(task.Child(3).Path("FormEntry/PropertyList/_TabbingOrder"));
   EXPECT_EQ(task.Child(4).ChildCount(), 1);
   EXPECT_FALSE(fixture.Run.ProgramChanged);
+}
+
+// The platform numbers every property and keeps a PropertyList in ascending order of the
+// numbers: an added _TabbingOrder carries 318 and goes before the first larger number.
+TEST(TabbingOrder, AnAddedTabbingOrderCarriesItsNumberInNumberOrder) {
+  TaskFixture fixture(
+      "<TaskLogic/><TaskForms><FormEntry><PropertyList model='FORM_GUI0'>"
+      "<Width id='12' val='80'/><TabOrder id='314' val='1'/><Help id='700' val='x'/>"
+      "</PropertyList></FormEntry></TaskForms>");
+  SetFormTabbingOrder(fixture.Run, fixture.Item);
+  xml::Node properties = fixture.Task().Path("TaskForms/FormEntry/PropertyList");
+  EXPECT_EQ(testing::ChildNames(properties),
+            (testing::Names{"Width", "TabOrder", "_TabbingOrder", "Help"}));
+  xml::Node tabbingOrder = properties.FirstChildByName("_TabbingOrder");
+  EXPECT_EQ(testing::AttributeNames(tabbingOrder), (testing::Names{"id", "val"}));
+  EXPECT_EQ(tabbingOrder.Attribute("id"), "318");
+  EXPECT_EQ(tabbingOrder.Attribute("val"), "2");
 }
 
 }  // namespace
