@@ -93,12 +93,8 @@ int appendExpression(Target& target, const std::string& text, bool marked) {
   xml::Node expressions = expressionsOf(target.Task, true);
   refreshTally(known, expressions);
   const int id = known.LastId + 1;
-  xml::Node expression = expressions.AppendChild(kExpression);
+  xml::Node expression = AppendNewExpression(expressions, id, text);
   if (marked) expression.SetMark(kAddedExpressionMark);
-  expression.AddAttribute(kId, std::to_string(id));
-  expression.AppendChild(kExpSyntax).AddAttribute(kVal, text);
-  expression.AppendChild("ExpAttribute").AddAttribute(kVal, "B");
-  expression.AppendChild("_ExeOnClient").AddAttribute(kVal, "36");
   known.LastExpression = expression;
   known.LastId = id;
   const int number = ++known.Count;

@@ -618,7 +618,7 @@ void moveIntoZoomHandlers(Segment& seg) {
       copyZoomOperation(seg, i, handler, handlerLines);
     if ((zoomAfter && settings.AddNextFieldToZoomAfter) ||
         (!zoomAfter && settings.AddNextFieldToZoomBefore))
-      AppendNextFieldRaise(handlerLines);
+      AppendNextFieldRaise(seg.Run, handlerLines);
   }
 }
 

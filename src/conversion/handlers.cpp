@@ -39,14 +39,16 @@ bool isWantedHandler(xml::Node unit, std::string_view level, std::string_view ty
 }
 
 xml::Node appendNewHandler(xml::Node taskLogic, std::string_view level, std::string_view type,
-                           std::string_view name, int id) {
+                           std::string_view name, int id, int fileVersion) {
   xml::Node unit = taskLogic.AppendChild(kLogicUnit);
   unit.AddAttribute(kId, std::to_string(id));
   unit.AddAttribute("propagate", "78");
   appendWithValue(unit, kLevel, level);
   appendWithValue(unit, kType, type);
-  appendWithValue(unit, "_DspTemplate", "-1");
-  appendWithValue(unit, "_HeaderPosition", "1");
+  if (WritesUnitDisplayProperties(fileVersion)) {
+    appendWithValue(unit, "_DspTemplate", "-1");
+    appendWithValue(unit, "_HeaderPosition", "1");
+  }
   appendWithValue(unit, "Scope", level == "C" ? "S" : "T");
   appendWithValue(unit, "EngineDirective", "S");
   appendWithValue(unit, "ShowMessage", "Y");
@@ -54,14 +56,14 @@ xml::Node appendNewHandler(xml::Node taskLogic, std::string_view level, std::str
   if (!IsBlank(name)) appendWithValue(unit, "TXT", name);
   xml::Node event = unit.AppendChild("Event");
   appendWithValue(event, kEventType, "S");
-  event.AppendChild("PublicObject").AddAttribute("comp", "-1");
+  AppendEmptyPublicObject(event, fileVersion);
   unit.SetMark(kHandlerMark);
   return unit;
 }
 
 xml::Node createHandler(ConversionRun& run, xml::Node taskLogic, std::string_view level,
                         std::string_view type, std::string_view name, int id) {
-  xml::Node unit = appendNewHandler(taskLogic, level, type, name, id);
+  xml::Node unit = appendNewHandler(taskLogic, level, type, name, id, run.FileVersion);
   LogNewHandler(run.Log(), level, type, std::string(name), unit);
   return unit;
 }
@@ -127,19 +129,19 @@ void SetZoomEventTrigger(const ConversionRun& run, xml::Node unit) {
   xml::Node event = unit.AppendChild("Event");
   appendWithValue(event, kEventType, "U");
   appendWithValue(event, "Parent", kZoomEventParent);
-  xml::Node publicObject = event.AppendChild("PublicObject");
-  publicObject.AddAttribute("comp", "-1");
+  xml::Node publicObject = event.AppendChild(kPublicObject);
+  publicObject.AddAttribute(kComponent, kNoComponent);
   publicObject.AddAttribute("obj", std::to_string(run.GlobalZoomEventNumber));
   if (run.Settings.ZoomHandlerPropagate == kPropagateYes) unit.SetAttribute("propagate", "89");
 }
 
-void AppendNextFieldRaise(xml::Node logicLines) {
+void AppendNextFieldRaise(const ConversionRun& run, xml::Node logicLines) {
   if (!logicLines) return;
   xml::Node raise = logicLines.AppendChild(kLogicLine).AppendChild("RaiseEvent");
   xml::Node event = raise.AppendChild("Event");
   appendWithValue(event, kEventType, "I");
   appendWithValue(event, "InternalEventID", kNextFieldInternalEvent);
-  event.AppendChild("PublicObject").AddAttribute("comp", "-1");
+  AppendEmptyPublicObject(event, run.FileVersion);
   appendWithValue(raise, "Wait", "78");
   appendWithValue(raise, kCondition, "Y");
   appendWithValue(raise, kModifier, "B");

@@ -15,7 +15,8 @@ namespace tavelin {
 // With `search` set, returns the first unit of `taskLogic` with that Level and Type and, for a
 // non-blank `name`, that TXT (a Zoom handler must also be triggered by internal event 32); a
 // blank name finds only Record and Task units. Otherwise, or when none is found, appends a
-// new unit (node mark 17), logs "New Handler created" for it and returns it.
+// new unit (node mark 17) as the run's file version writes one, logs "New Handler created"
+// for it and returns it.
 xml::Node FindOrCreateHandler(ConversionRun& run, xml::Node taskLogic, std::string_view level,
                               std::string_view type, bool search, std::string_view name);
 
@@ -48,7 +49,8 @@ int GetLastLogicUnitId(xml::Node taskLogic);
 // setting on "Yes" the unit propagates.
 void SetZoomEventTrigger(const ConversionRun& run, xml::Node unit);
 
-// Appends a line that raises the platform's Next Field event (internal event 63).
-void AppendNextFieldRaise(xml::Node logicLines);
+// Appends a line that raises the platform's Next Field event (internal event 63), as the
+// run's file version writes it.
+void AppendNextFieldRaise(const ConversionRun& run, xml::Node logicLines);
 
 }  // namespace tavelin

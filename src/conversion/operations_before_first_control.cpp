@@ -205,7 +205,7 @@ void moveZoomBeforeOperation(Region& region, int index) {
     copyZoomBeforeBlock(region, index, handler, lines);
   else
     copyZoomBeforeOperation(region, index, handler, lines);
-  if (region.Run.Settings.AddNextFieldToZoomBefore) AppendNextFieldRaise(lines);
+  if (region.Run.Settings.AddNextFieldToZoomBefore) AppendNextFieldRaise(region.Run, lines);
   region.Changed = true;
 }
 
@@ -218,12 +218,7 @@ void addNextFieldCondition(Region& region, xml::Node controlPrefix) {
   if (!expressions) expressions = task.AppendChild(kExpressions);
   // A fresh id: the number of expressions may already be the id of one of them.
   const int id = GetLastExpressionId(expressions) + 1;
-  xml::Node expression = expressions.AppendChild(kExpression);
-  expression.SetMark(kAddedExpressionMark);
-  expression.AddAttribute(kId, std::to_string(id));
-  expression.AppendChild(kExpSyntax).AddAttribute(kVal, kNextFieldEventCondition);
-  expression.AppendChild("ExpAttribute").AddAttribute(kVal, "B");
-  expression.AppendChild("_ExeOnClient").AddAttribute(kVal, "32");
+  AppendNewExpression(expressions, id, kNextFieldEventCondition).SetMark(kAddedExpressionMark);
   const int number = expressions.ChildCount();
   controlPrefix.AppendChild(kCondition)
       .AddAttribute(kVal, std::string("-").append(std::to_string(number)));

@@ -1,8 +1,10 @@
 #include "conversion/task_logic.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/text.h"
+#include "conversion/file_version.h"
 #include "conversion/run.h"
 
 namespace tavelin {
@@ -11,6 +13,8 @@ namespace {
 
 constexpr std::string_view kParkingOff = "N";
 constexpr std::string_view kControlNameProperty = "ControlName";
+constexpr std::string_view kExpAttribute = "ExpAttribute";
+constexpr std::string_view kBooleanExpression = "B";
 
 // The variable key that ties a Select to its controls: the select's letter from the
 // repository, or in export mode the Select's own Name.
@@ -65,6 +69,19 @@ bool StaysInRecordMain(std::string_view operationKind) {
 
 std::string_view ChildVal(xml::Node element, std::string_view childName) {
   return element.FirstChildByName(childName).Attribute(kVal);
+}
+
+xml::Node AppendNewExpression(xml::Node expressions, int id, std::string_view syntax) {
+  xml::Node expression = expressions.AppendChild(kExpression);
+  expression.AddAttribute(kId, std::to_string(id));
+  expression.AppendChild(kExpSyntax).AddAttribute(kVal, syntax);
+  expression.AppendChild(kExpAttribute).AddAttribute(kVal, kBooleanExpression);
+  return expression;
+}
+
+void AppendEmptyPublicObject(xml::Node event, int fileVersion) {
+  if (WritesEmptyPublicObject(fileVersion))
+    event.AppendChild(kPublicObject).AddAttribute(kComponent, kNoComponent);
 }
 
 // A unit without a Level (or a record unit without a Type) is malformed; the walk ends

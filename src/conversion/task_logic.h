@@ -36,6 +36,9 @@ inline constexpr std::string_view kBlockLoop = "L";
 inline constexpr std::string_view kLevelRecord = "R";
 inline constexpr std::string_view kLevelM = "M";
 inline constexpr std::string_view kTypeMain = "M";
+inline constexpr std::string_view kPublicObject = "PublicObject";
+inline constexpr std::string_view kComponent = "comp";
+inline constexpr std::string_view kNoComponent = "-1";
 
 // --- What a logic line is, read once from its operation element.
 enum class LineKind {
@@ -88,6 +91,13 @@ bool StaysInRecordMain(std::string_view operationKind);
 std::string_view ChildVal(xml::Node element, std::string_view childName);
 
 // --- Helpers.
+// Appends a new Expression to `expressions` as the platform writes one: `id`, with an
+// ExpSyntax holding `syntax` and an ExpAttribute "B" (and nothing else: no version writes
+// _ExeOnClient there).
+xml::Node AppendNewExpression(xml::Node expressions, int id, std::string_view syntax);
+// An Event that names no public object: files before version 14000 say so with an empty
+// PublicObject (comp "-1", no obj), later ones with nothing.
+void AppendEmptyPublicObject(xml::Node event, int fileVersion);
 // The first Record Main unit's LogicLines, or nothing.
 xml::Node GetRecordMainLogicLines(xml::Node taskLogic);
 // Deletes the first logic unit whose Level is "M".

@@ -56,12 +56,7 @@ class ExpressionWriter {
   // Appends the expression and returns its number (its position among the expressions).
   // The repository learns its id, so that later references to it name the right one.
   int Append(const std::string& syntax) {
-    xml::Node expression = expressions_.AppendChild(kExpression);
-    expression.SetMark(kAddedExpressionMark);
-    expression.AddAttribute(kId, std::to_string(++lastId_));
-    expression.AppendChild(kExpSyntax).AddAttribute(kVal, syntax);
-    expression.AppendChild("ExpAttribute").AddAttribute(kVal, "B");
-    expression.AppendChild("_ExeOnClient").AddAttribute(kVal, "36");
+    AppendNewExpression(expressions_, ++lastId_, syntax).SetMark(kAddedExpressionMark);
     ++count_;
     run_.Repo.Expression_Ids.push_back({programNo_, taskNo_, count_, lastId_});
     run_.Repo.Expressions.push_back({static_cast<uint16_t>(programNo_),

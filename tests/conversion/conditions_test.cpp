@@ -72,7 +72,8 @@ TEST_F(ConditionsTest, AnAlwaysTrueUnitTakesANewExpressionThatLaterCallsShare) {
   EXPECT_EQ(Syntax(5), "ExpCalc('11'EXP)");
   EXPECT_EQ(added.Attribute("id"), "15");
   EXPECT_EQ(added.Mark(), kAddedExpressionMark);
-  EXPECT_EQ(ChildVal(added, "_ExeOnClient"), "36");
+  EXPECT_TRUE(testing::HasPlatformExpressionShape(added));  // no _ExeOnClient
+  EXPECT_EQ(ChildVal(added, "ExpAttribute"), "B");
   EXPECT_EQ(FindExpressionBySyntax(f.Unit("C", "V", "ctlC"), "ExpCalc('11'EXP)"), 5);
   // A unit without a Condition gets one naming the same expression.
   AddToUnit("x", "Exp='1'");

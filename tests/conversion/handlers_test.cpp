@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/task_logic.h"
+#include "support/element_shape.h"
 
 namespace tavelin {
 namespace {
@@ -75,17 +76,64 @@ TEST_F(HandlersTest, ZoomTriggerReplacesTheEvent) {
   EXPECT_FALSE(unit.HasAttribute("propagate"));
 }
 
-TEST_F(HandlersTest, NextFieldRaise) {
-  auto lines = xml::Document::Parse("<LogicLines/>");
-  AppendNextFieldRaise(lines->Root());
-  xml::Node raise = lines->Root().FirstChild().FirstChild();
-  std::vector<std::string> children;
-  for (xml::Node c = raise.FirstChild(); c; c = c.NextSibling()) children.emplace_back(c.Name());
-  EXPECT_EQ(children,
-            (std::vector<std::string>{"Event", "Wait", "Condition", "Modifier", "Direction"}));
-  EXPECT_EQ(ChildVal(raise.FirstChild(), "InternalEventID"), "63");
-  EXPECT_EQ(ChildVal(raise, "Wait"), "78");
-  EXPECT_EQ(ChildVal(raise, "Direction"), "C");
+using testing::ChildNames;
+using testing::Names;
+
+// From version 14000 on the platform writes neither the unit's display properties nor an
+// empty PublicObject in an Event that names no public object.
+struct VersionCase {
+  int version;  // 0: the file names none
+  bool lean;
+};
+const VersionCase kVersions[] = {
+    {0, false}, {12050, false}, {13010, false}, {14000, true}, {14120, true}};
+
+TEST_F(HandlersTest, NewUnitsFollowTheFilesVersion) {
+  const Names lean = {"Level",       "Type",      "Scope", "EngineDirective",
+                      "ShowMessage", "Condition", "TXT",   "Event"};
+  Names older = lean;
+  older.insert(older.begin() + 2, {"_DspTemplate", "_HeaderPosition"});
+  for (const VersionCase& c : kVersions) {
+    run.StartFileVersion(c.version);
+    xml::Node unit = FindOrCreateHandler(run, taskLogic, "C", "S", false, "ctlZ");
+    EXPECT_EQ(ChildNames(unit), c.lean ? lean : older) << c.version;
+    xml::Node event = unit.FirstChildByName("Event");
+    const Names eventChildren = c.lean ? Names{"EventType"} : Names{"EventType", "PublicObject"};
+    EXPECT_EQ(ChildNames(event), eventChildren) << c.version;
+    if (!c.lean) {
+      xml::Node publicObject = event.FirstChildByName("PublicObject");
+      EXPECT_EQ(publicObject.Attribute("comp"), "-1");
+      EXPECT_FALSE(publicObject.HasAttribute("obj"));
+    }
+  }
+}
+
+TEST_F(HandlersTest, NextFieldRaiseFollowsTheFilesVersion) {
+  for (const VersionCase& c : kVersions) {
+    run.StartFileVersion(c.version);
+    auto lines = xml::Document::Parse("<LogicLines/>");
+    AppendNextFieldRaise(run, lines->Root());
+    xml::Node raise = lines->Root().FirstChild().FirstChild();
+    EXPECT_EQ(ChildNames(raise), (Names{"Event", "Wait", "Condition", "Modifier", "Direction"}));
+    EXPECT_EQ(ChildNames(raise.FirstChild()),
+              c.lean ? (Names{"EventType", "InternalEventID"})
+                     : (Names{"EventType", "InternalEventID", "PublicObject"}))
+        << c.version;
+    EXPECT_EQ(ChildVal(raise.FirstChild(), "InternalEventID"), "63");
+    EXPECT_EQ(ChildVal(raise, "Wait"), "78");
+    EXPECT_EQ(ChildVal(raise, "Direction"), "C");
+  }
+}
+
+// A Zoom handler's Event names the global Zoom event in every version.
+TEST_F(HandlersTest, ZoomTriggerNamesTheEventInEveryVersion) {
+  run.StartFileVersion(14120);
+  run.GlobalZoomEventNumber = 3;
+  xml::Node unit = FindOrCreateHandler(run, taskLogic, "H", "U", false, "ctlZ");
+  SetZoomEventTrigger(run, unit);
+  xml::Node publicObject = unit.FirstChildByName("Event").FirstChildByName("PublicObject");
+  EXPECT_EQ(publicObject.Attribute("comp"), "-1");
+  EXPECT_EQ(publicObject.Attribute("obj"), "3");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/element_shape.h"
 #include "support/task_fixture.h"
 #include "support/well_formed.h"
 
@@ -131,7 +132,8 @@ TEST_F(BeforeFirstControlTest, ControlPrefixOperationsShareOneNextFieldCondition
   xml::Node added = expressions.Child(3);
   EXPECT_EQ(added.Mark(), kAddedExpressionMark);
   EXPECT_EQ(ChildVal(added, "ExpSyntax"), "KbGet(1)='Next Field'EVENT");
-  EXPECT_EQ(ChildVal(added, "_ExeOnClient"), "32");
+  EXPECT_TRUE(testing::HasPlatformExpressionShape(added));  // no _ExeOnClient
+  EXPECT_EQ(ChildVal(added, "ExpAttribute"), "B");
   // A fresh id: the fourth expression must not take the id 4 that the third one has.
   EXPECT_EQ(added.Attribute("id"), "5");
   int conditions = 0;

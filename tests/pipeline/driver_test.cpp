@@ -451,6 +451,87 @@ TEST(Driver, SecondRunInPlaceChangesNothing) {
   EXPECT_EQ(ReadFile(f.Source("2")), customers1);
 }
 
+// Program 2 of a project, of the given file version: its Record Main moves an If block into
+// ctlA's Control Verification, and a Task Suffix holds three blocks of one Update each (task
+// lines 7 to 15) with the stored ends given (none where empty).
+std::string versionedProgramXml(const std::string& version,
+                                const std::vector<std::string>& storedEnds) {
+  const std::string between =
+      kForwardUpdate +
+      LineXml("<BLOCK Type=\"I\"><Condition Exp=\"1\"/><Direction val=\"F\"/></BLOCK>") +
+      kForwardUpdate + LineXml("<END_BLK/>");
+  std::string suffix = "<LogicUnit id=\"3\"><Level val=\"T\"/><Type val=\"S\"/><LogicLines>";
+  for (const std::string& end : storedEnds) {
+    const std::string endBlock = end.empty() ? "" : " EndBlock=\"" + end + "\"";
+    suffix +=
+        LineXml("<BLOCK Type=\"I\"" + endBlock + "/>") + kForwardUpdate + LineXml("<END_BLK/>");
+  }
+  suffix += "</LogicLines></LogicUnit>";
+  std::string program = ProgramXml(OnlineTaskXml("Customers", between));
+  program.insert(program.find("</TaskLogic>"), suffix);
+  if (!version.empty())
+    program.insert(program.find("<ProgramsRepository>"),
+                   "<Header><Version val=\"" + version + "\"/></Header>");
+  return program;
+}
+
+// Each program is written as its file's version writes: from version 13000 on a block's end
+// is the closing line's FlowIsn, from 14000 on a new unit has no display properties; a
+// program whose blocks clearly follow the other scheme keeps to it.
+TEST(Driver, EachProgramFollowsItsFileVersion) {
+  struct Case {
+    const char* version;
+    std::vector<std::string> storedEnds;  // of the Task Suffix blocks (ending at 9, 12 and 15)
+    const char* handlerBlockEnd;          // of the moved If, which task line 15 closes
+    bool displayProperties;
+  };
+  const Case cases[] = {
+      {"", {"", "", ""}, "15", true},
+      {"12050", {"", "", ""}, "15", true},
+      {"13010", {"", "", ""}, "16", true},
+      {"14120.00", {"", "", ""}, "16", false},
+      {"12050", {"10", "13", "16"}, "16", true},     // the blocks say FlowIsn
+      {"14120.00", {"9", "12", "15"}, "15", false},  // the blocks say task line numbers
+      {"12050", {"10", "13", ""}, "15", true},       // two blocks say too little
+      {"14120.00", {"9", "12", "16"}, "16", false},  // the blocks disagree
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.version) + " / " + c.storedEnds[0] + " " +
+                             c.storedEnds[1] + " " + c.storedEnds[2];
+    Fixture f({{"1", mainProgramXml()}, {"2", versionedProgramXml(c.version, c.storedEnds)}});
+    ConvertProject(f.run);
+    auto doc = xml::Document::Load(f.Source("2"));
+    xml::Node logic = doc->Root().Path("ProgramsRepository/Programs/Task/TaskLogic");
+    ASSERT_EQ(logic.ChildCount(), 3) << what;
+    xml::Node handler = logic.Child(2);
+    ASSERT_EQ(handler.Path("TXT").Attribute("val"), "ctlA") << what;
+    xml::Node block = handler.Path("LogicLines").Child(1).FirstChild();
+    ASSERT_EQ(block.Name(), "BLOCK") << what;
+    EXPECT_EQ(block.Attribute("EndBlock"), c.handlerBlockEnd) << what;
+    EXPECT_EQ(static_cast<bool>(handler.FirstChildByName("_DspTemplate")), c.displayProperties)
+        << what;
+  }
+}
+
+// An export file is written as its own version writes.
+TEST(Driver, ExportFileFollowsItsVersion) {
+  for (const std::string version : {"13010", "14120.00"}) {
+    TempFolder folder;
+    WriteFile(folder / "export.xml",
+              "<Application><Header><Version val=\"" + version +
+                  "\"/></Header><Models/><DataObjects/><ProgramsRepository><Programs>" +
+                  OnlineTaskXml("Customers", kForwardUpdate) +
+                  "</Programs></ProgramsRepository></Application>");
+    ConversionRun run;
+    run.Options.ConvertToDestinationFolder = false;
+    ConvertExportFile(run, folder / "export.xml");
+    EXPECT_EQ(run.FileVersion, version == "13010" ? 13010 : 14120);
+    const std::string converted = ReadFile(folder / "export.xml");
+    EXPECT_NE(converted.find("<TXT val=\"ctlA\"/>"), std::string::npos) << version;
+    EXPECT_EQ(converted.find("_DspTemplate") != std::string::npos, version == "13010") << version;
+  }
+}
+
 TEST(Driver, ExportFileIsConvertedInPlace) {
   TempFolder folder;
   std::string exportXml = "<Application><Models/><DataObjects/><ProgramsRepository><Programs>" +

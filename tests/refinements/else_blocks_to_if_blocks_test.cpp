@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "refinements/record_main_fixture.h"
+#include "support/element_shape.h"
 #include "support/well_formed.h"
 
 namespace tavelin {
@@ -47,7 +48,7 @@ TEST(ElseBlocksToIfBlocks, TurnsTheElseAroundASelectIntoANegatedIf) {
   EXPECT_EQ(added.Attribute("id"), "13");
   EXPECT_EQ(added.Path("ExpSyntax").Attribute("val"), "Not ExpCalc('3'EXP)");
   EXPECT_EQ(added.Path("ExpAttribute").Attribute("val"), "B");
-  EXPECT_EQ(added.Path("_ExeOnClient").Attribute("val"), "36");
+  EXPECT_TRUE(testing::HasPlatformExpressionShape(added));  // no _ExeOnClient
   EXPECT_TRUE(task.run.ConversionLog.empty());
   EXPECT_TRUE(testing::IsWellFormed(task.Task()));
 }
