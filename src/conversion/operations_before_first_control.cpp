@@ -261,9 +261,12 @@ void copyToRecordPrefix(Region& region, int index) {
   if (!region.RecordPrefix) {
     region.RecordPrefix = FindOrCreateHandler(region.Run, region.TaskLogic, "R", "P", true, "");
     xml::Node lines = GetOrCreateLogicLines(region.RecordPrefix);
+    // A BLOCK always has a Condition, a Modifier and a Direction, in that order.
     xml::Node block = appendMarkedLine(lines, kBlock);
     block.AddAttribute(kType, kBlockIf);
     block.AppendChild(kCondition).AddAttribute(kVal, "Y");
+    block.AppendChild(kModifier).AddAttribute(kVal, "B");
+    block.AppendChild(kDirection).AddAttribute(kVal, "C");
     appendMarkedLine(lines, kEndBlock);
   }
   // Into the generated block: appended, then exchanged with the END_BLK that closes it.

@@ -173,12 +173,13 @@ class BlockSplitter {
     insertBefore_[endAt].push_back(AppendNewLine(task_.logicLines, kEndBlock));
   }
 
+  // Each part is the split block again, as an If: every child it has, in its order, so that
+  // the Record Main conversion reads the same block in every part.
   xml::Node newBlockLine() {
     xml::Node line = AppendNewLine(task_.logicLines, kBlock);
     xml::Node block = OperationOf(line);
     block.AddAttribute(kType, kBlockIf);
-    for (std::string_view child : {kCondition, kModifier, kDirection})
-      if (xml::Node source = blockOperation_.FirstChildByName(child)) block.AppendCopy(source);
+    block.AppendCopiesOfContents(blockOperation_);
     return line;
   }
 

@@ -115,8 +115,13 @@ TEST_F(BeforeFirstControlTest, RecordPrefixBlockIsGenerated) {
   xml::Node lines = f.Unit("R", "P").FirstChildByName("LogicLines");
   EXPECT_EQ(lines.Child(0).Mark(), kRecordPrefixMark);
   EXPECT_EQ(lines.Child(2).Mark(), kRecordPrefixMark);
-  EXPECT_EQ(lines.Child(0).FirstChild().Attribute("Type"), "I");
-  EXPECT_EQ(ChildVal(lines.Child(0).FirstChild(), "Condition"), "Y");
+  xml::Node block = lines.Child(0).FirstChild();
+  EXPECT_EQ(block.Attribute("Type"), "I");
+  // A BLOCK always has a Condition, a Modifier and a Direction, in that order.
+  EXPECT_EQ(testing::ChildNames(block), (testing::Names{"Condition", "Modifier", "Direction"}));
+  EXPECT_EQ(ChildVal(block, "Condition"), "Y");
+  EXPECT_EQ(ChildVal(block, "Modifier"), "B");
+  EXPECT_EQ(ChildVal(block, "Direction"), "C");
   EXPECT_EQ(f.LoggedCodes(), (std::vector<int>{10, 12}));
 }
 

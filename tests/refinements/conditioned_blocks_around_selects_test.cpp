@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "refinements/record_main_fixture.h"
+#include "support/element_shape.h"
 #include "support/well_formed.h"
 
 namespace tavelin {
@@ -15,6 +16,7 @@ using test::End;
 using test::ExpressionCondition;
 using test::ExpressionElement;
 using test::If;
+using test::Line;
 using test::Modifier;
 using test::RecordMainTask;
 using test::Select;
@@ -86,6 +88,26 @@ TEST(ConditionedBlocks, CutsAConditionedBlockIntoPartsBetweenTheControls) {
   EXPECT_EQ(task.LogCodes(), std::vector<int>{kNewHandlerCreated});
   EXPECT_TRUE(task.run.ProgramChanged);
   EXPECT_TRUE(testing::IsWellFormed(task.Task()));
+}
+
+// The Record Main conversion reads the parts as it would have read the block: each part is
+// an If with every child of the block, in the block's order.
+TEST(ConditionedBlocks, EveryPartHasAllTheChildrenOfTheBlock) {
+  const std::string children = ExpressionCondition(3) + "<Wait val='78'/>" + Direction("B") +
+                               Modifier("B") + "<Mark val='1'/>";
+  BlockTask task(Line("<BLOCK Type='I' FlowIsn='4' EndBlock='9'>" + children + "</BLOCK>") +
+                 Update("a") + Select("A", 1) + Update("b") + Select("B", 2) + Update("c") + End());
+  const testing::Names original = testing::ChildNames(OperationOf(task.LogicLines().Child(0)));
+  task.Run();
+  ASSERT_EQ(task.Shape(), (Shape{"If #3", "Update a", "End", "Sel A", "If #3", "Update b", "End",
+                                 "Sel B", "If #3", "Update c", "End"}));
+  for (int line : {0, 4, 8}) {
+    xml::Node part = OperationOf(task.LogicLines().Child(line));
+    EXPECT_EQ(testing::ChildNames(part), original) << line;
+    EXPECT_EQ(testing::AttributeNames(part), testing::Names{"Type"}) << line;
+    EXPECT_EQ(part.Attribute("Type"), "I") << line;
+    EXPECT_EQ(ChildVal(part, "Wait"), "78") << line;
+  }
 }
 
 TEST(ConditionedBlocks, ABlockAroundOneControlGetsHeadAndTailParts) {
