@@ -63,6 +63,38 @@ TEST_F(LastUpdateDate, StampsTheMainTasksLastModified) {
   EXPECT_FALSE(fixture.Run.ProgramChanged);
 }
 
+// The texts say the same moment as the numbers, the date in the order of the date it
+// replaces; a file never saved, or without a date text, keeps its texts.
+TEST_F(LastUpdateDate, TheDateAndTimeTextsSayTheSameMoment) {
+  struct Case {
+    const char* what;
+    std::string attributes;
+    std::string date, time;  // afterwards; "-" for none
+  };
+  const Case cases[] = {
+      {"day first", "date='24/11/2025' time='16:32:50'", "01/02/2024", "07:02:03"},
+      {"year first", "date='2025/10/24' time='16:32:50'", "2024/02/01", "07:02:03"},
+      {"a date without a time gets one", "date='2025/10/24'", "2024/02/01", "07:02:03"},
+      {"never saved", "date='00/00/0000' time='00:00:00'", "00/00/0000", "00:00:00"},
+      {"no date", "time='16:32:50'", "-", "16:32:50"},
+      {"neither", "", "-", "-"},
+  };
+  for (const Case& c : cases) {
+    TaskFixture fixture("<Header><LastModified _date='1' _time='2' " + c.attributes +
+                        "/></Header><TaskLogic/>");
+    fixture.Run.Clock = [] { return at(2024y / February / 1, 7h, 2min, 3s); };
+    ChangeProgramLastUpdateDate(fixture.Run, fixture.Doc->Root());
+    xml::Node lastModified = fixture.Task().Path("Header/LastModified");
+    EXPECT_EQ(lastModified.Attribute("_date"), "738917") << c.what;
+    EXPECT_EQ(lastModified.Attribute("_time"), std::to_string(7 * 3600 + 2 * 60 + 3)) << c.what;
+    auto text = [&](const char* name) {
+      return lastModified.HasAttribute(name) ? std::string(lastModified.Attribute(name)) : "-";
+    };
+    EXPECT_EQ(text("date"), c.date) << c.what;
+    EXPECT_EQ(text("time"), c.time) << c.what;
+  }
+}
+
 TEST_F(LastUpdateDate, ProgramWithoutLastModifiedIsLeftUnchanged) {
   TaskFixture fixture("<Header/><TaskLogic/>");
   ChangeProgramLastUpdateDate(fixture.Run, fixture.Doc->Root());
