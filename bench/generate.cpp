@@ -8,7 +8,8 @@
 //            [--lines-per-control N] [--unchanged-share F] [--quiet]
 //
 // --unchanged-share: the share (0 to 1) of programs that need no change, as in a project
-// converted before: all their tasks are batch tasks whose expressions do not call Level().
+// converted before: all their tasks are batch tasks without a Level-M unit whose expressions
+// do not call Level().
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -437,8 +438,10 @@ struct TaskPlan {
   bool multiForm = false;
   bool beforeFirstControl = false;
   bool duplicateLabels = false;
-  bool levelExpressions = true;  // some expressions call Level(), which the conversion changes
-  int firstVariable = 1;         // running number of the task's first variable
+  // A task of a program converted before: a batch task without Level() in its expressions and
+  // without a Level-M unit, which the conversion would change.
+  bool convertedBefore = false;
+  int firstVariable = 1;  // running number of the task's first variable
 };
 
 // Builds one task's Record Main and records the variables and controls it needs.
@@ -827,8 +830,11 @@ class TaskBuilder {
     w.Append(logic_);
     w.Close("LogicLines");
     w.Close("LogicUnit");
-    writeUnitHeader(w, id++, "M", "M");
-    w.Close("LogicUnit");
+    // A batch task loses its Level-M unit in a conversion: one converted before has none.
+    if (!plan_.convertedBefore) {
+      writeUnitHeader(w, id++, "M", "M");
+      w.Close("LogicUnit");
+    }
     if (plan_.role == TaskRole::Online) {  // a user-written Record Suffix holding a remark only
       writeUnitHeader(w, id++, "R", "S");
       w.Leaf("Scope", {{"val", "T"}});
@@ -931,7 +937,7 @@ class TaskBuilder {
     const std::string b = variables_.empty() ? "B" : rng_.Pick(variables_).letter;
     switch (n % 10) {
       case 0:
-        if (!plan_.levelExpressions)
+        if (plan_.convertedBefore)
           return "ExpCalc('" + str(1 + rng_.Below(expressionCount_)) + "'EXP)";
         return "Level(1)='RM' AND ExpCalc('" + str(1 + rng_.Below(expressionCount_)) + ",1'EXP)";
       case 1:
@@ -1001,7 +1007,7 @@ TaskPlan planTask(Rng& rng, int p, int k, int taskCount, bool unchanged) {
   plan.name = rng.Pick(kWords) + " " + (k == 0 ? "Entry " : "Details ") + str(p) + "." + str(k);
   if (unchanged) {
     plan.role = TaskRole::Batch;
-    plan.levelExpressions = false;
+    plan.convertedBefore = true;
     return plan;
   }
   if (k == 0) {
