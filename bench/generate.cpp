@@ -5,7 +5,11 @@
 // readable layout and follows from the seed alone.
 //
 //   generate --out DIR [--seed N] [--programs N | --size-mb MB] [--tasks N] [--lines N]
-//            [--lines-per-control N] [--quiet]
+//            [--lines-per-control N] [--unchanged-share F] [--quiet]
+//
+// --unchanged-share: the share (0 to 1) of programs that need no change, as in a project
+// converted before: all their tasks are batch tasks without a Level-M unit whose expressions
+// do not call Level().
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,18 +31,19 @@ namespace fs = std::filesystem;
 struct Options {
   fs::path out;
   std::uint64_t seed = 1;
-  int programs = 0;          // program files besides the Main Program; 0: use sizeMb
-  double sizeMb = 10;        // target size of all program files together
-  int tasks = 4;             // tasks per program (main task and sub-tasks)
-  int lines = 600;           // Record Main lines per online task
-  int linesPerControl = 14;  // average Record Main lines per control select
+  int programs = 0;           // program files besides the Main Program; 0: use sizeMb
+  double sizeMb = 10;         // target size of all program files together
+  int tasks = 4;              // tasks per program (main task and sub-tasks)
+  int lines = 600;            // Record Main lines per online task
+  int linesPerControl = 14;   // average Record Main lines per control select
+  double unchangedShare = 0;  // of the programs that need no change
   bool quiet = false;
 };
 
 [[noreturn]] void usage(const std::string& problem) {
   std::cerr << "generate: " << problem
             << "\nusage: generate --out DIR [--seed N] [--programs N | --size-mb MB] [--tasks N]"
-               " [--lines N] [--lines-per-control N] [--quiet]\n";
+               " [--lines N] [--lines-per-control N] [--unchanged-share F] [--quiet]\n";
   std::exit(2);
 }
 
@@ -64,6 +69,8 @@ Options parseOptions(int argc, char** argv) {
       o.lines = std::stoi(value());
     else if (arg == "--lines-per-control")
       o.linesPerControl = std::stoi(value());
+    else if (arg == "--unchanged-share")
+      o.unchangedShare = std::stod(value());
     else if (arg == "--quiet")
       o.quiet = true;
     else
@@ -71,6 +78,7 @@ Options parseOptions(int argc, char** argv) {
   }
   if (o.out.empty()) usage("--out is required");
   if (o.tasks < 1 || o.lines < 10 || o.linesPerControl < 4) usage("sizes too small");
+  if (o.unchangedShare < 0 || o.unchangedShare > 1) usage("--unchanged-share is from 0 to 1");
   return o;
 }
 
@@ -121,7 +129,7 @@ class XmlWriter {
     out_ += '<';
     out_ += name;
     out_ += '>';
-    escape(text);
+    escape(text, false);
     out_ += "</";
     out_ += name;
     out_ += ">\r\n";
@@ -148,12 +156,17 @@ class XmlWriter {
       out_ += ' ';
       out_ += key;
       out_ += "=\"";
-      escape(value);
+      escape(value, true);
       out_ += '"';
     }
   }
-  void escape(std::string_view text) {
+  // As the platform writes its files: ">" stays as it is in attribute values.
+  void escape(std::string_view text, bool inAttribute) {
     for (char c : text) {
+      if (c == '>' && inAttribute) {
+        out_ += c;
+        continue;
+      }
       switch (c) {
         case '&':
           out_ += "&amp;";
@@ -425,6 +438,9 @@ struct TaskPlan {
   bool multiForm = false;
   bool beforeFirstControl = false;
   bool duplicateLabels = false;
+  // A task of a program converted before: a batch task without Level() in its expressions and
+  // without a Level-M unit, which the conversion would change.
+  bool convertedBefore = false;
   int firstVariable = 1;  // running number of the task's first variable
 };
 
@@ -814,8 +830,11 @@ class TaskBuilder {
     w.Append(logic_);
     w.Close("LogicLines");
     w.Close("LogicUnit");
-    writeUnitHeader(w, id++, "M", "M");
-    w.Close("LogicUnit");
+    // A batch task loses its Level-M unit in a conversion: one converted before has none.
+    if (!plan_.convertedBefore) {
+      writeUnitHeader(w, id++, "M", "M");
+      w.Close("LogicUnit");
+    }
     if (plan_.role == TaskRole::Online) {  // a user-written Record Suffix holding a remark only
       writeUnitHeader(w, id++, "R", "S");
       w.Leaf("Scope", {{"val", "T"}});
@@ -918,6 +937,8 @@ class TaskBuilder {
     const std::string b = variables_.empty() ? "B" : rng_.Pick(variables_).letter;
     switch (n % 10) {
       case 0:
+        if (plan_.convertedBefore)
+          return "ExpCalc('" + str(1 + rng_.Below(expressionCount_)) + "'EXP)";
         return "Level(1)='RM' AND ExpCalc('" + str(1 + rng_.Below(expressionCount_)) + ",1'EXP)";
       case 1:
         return "Trim(" + a + ")<>''";
@@ -972,10 +993,23 @@ class TaskBuilder {
   bool zoomBeforeNext_ = false;
 };
 
+// Whether program `p` is one that needs no change: spread evenly over the programs, so that
+// any run of them holds about the share asked for.
+bool unchangedProgram(int p, double share) {
+  const double golden = 0.6180339887498949;
+  const double position = static_cast<double>(p) * golden;
+  return position - static_cast<long long>(position) < share;
+}
+
 // Which role task `k` of program `p` plays, and how it is set up.
-TaskPlan planTask(Rng& rng, int p, int k, int taskCount) {
+TaskPlan planTask(Rng& rng, int p, int k, int taskCount, bool unchanged) {
   TaskPlan plan;
   plan.name = rng.Pick(kWords) + " " + (k == 0 ? "Entry " : "Details ") + str(p) + "." + str(k);
+  if (unchanged) {
+    plan.role = TaskRole::Batch;
+    plan.convertedBefore = true;
+    return plan;
+  }
   if (k == 0) {
     plan.dataSource = 1 + p % kDataSources;
     plan.multiForm = p % 3 == 0;
@@ -1012,7 +1046,7 @@ struct ProgramStats {
 // before them, so that variables are lettered across three levels.
 std::string taskText(Rng& rng, const Options& options, int p, int k, int depth, int firstVariable,
                      int programCount, ProgramStats& stats) {
-  TaskPlan plan = planTask(rng, p, k, options.tasks);
+  TaskPlan plan = planTask(rng, p, k, options.tasks, unchangedProgram(p, options.unchangedShare));
   plan.firstVariable = firstVariable;
   TaskBuilder builder(rng, options, plan, programCount, depth);
   builder.Build();

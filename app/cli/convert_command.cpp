@@ -239,6 +239,9 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   RunServices services;
   // The user's stored settings change only when the run starts from them.
   if (a.storedSettings) services.Store = &store;
+  // The diff shows what this very run would write.
+  std::optional<ProgramPreview> preview;
+  if (a.diff) preview.emplace(a.projectFile).Attach(run);
   const RunResult result = RunConversion(run, state, services);
   ui.ClearProgress();
   if (result == RunResult::Stopped) {
@@ -249,14 +252,13 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   if (result == RunResult::Aborted && !state.LastStop.Message.empty()) ReportStop(state.LastStop);
   const bool logsWritten = writeLogs(a, run);
   RunOutcome outcome = ReviewRun(a.projectFile, run, result == RunResult::Completed, ui);
-  if (a.diff && outcome.ExitCode != kExitFailed && !PrintProgramDiffs(run, std::cout))
+  if (preview && outcome.ExitCode != kExitFailed && !preview->PrintDiffs(std::cout))
     outcome.ExitCode = kExitFailed;
   PrintSummary(run, writtenTo(a, run), logFiles(a));
   if (outcome.ExitCode == kExitDone && !logsWritten) outcome.ExitCode = kExitIncomplete;
-  // An export file has no status rows: its log tells whether it would change.
-  const bool wouldChange = outcome.ProgramsConverted > 0 ||
-                           (run.ProgramStatusList.empty() && !run.ConversionLog.empty());
-  if (outcome.ExitCode == kExitDone && a.check && wouldChange) return kExitWouldChange;
+  // Exactly when some file's bytes would change.
+  if (outcome.ExitCode == kExitDone && a.check && !run.FilesChanged.empty())
+    return kExitWouldChange;
   return outcome.ExitCode;
 }
 

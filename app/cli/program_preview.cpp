@@ -7,12 +7,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <limits>
-
-#include "base/text.h"
-#include "project/program_outline.h"
-#include "project/run_command.h"
 
 namespace tavelin::cli {
 
@@ -20,60 +14,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramFilePair {
-  fs::path Source;
-  fs::path Converted;
-};
-
-// A temporary folder that removes itself with everything in it.
-class PreviewFolder {
- public:
-  PreviewFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tavelin-preview-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~PreviewFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  PreviewFolder(const PreviewFolder&) = delete;
-  PreviewFolder& operator=(const PreviewFolder&) = delete;
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string readAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
 
-// The program files of the source and their converted copies in the preview.
-std::vector<ProgramFilePair> programFilePairs(const ConversionRun& preview) {
-  const fs::path importFile(preview.Settings.ImportFileName);
-  if (ToUpperAscii(importFile.extension().string()) != ".OVP")
-    return {{importFile, fs::path(preview.Options.DestinationFolder) / importFile.filename()}};
-  std::vector<ProgramFilePair> pairs;
-  for (const OutlineProgram& program : ReadProgramOutline(importFile).Programs) {
-    if (!program.Exists) continue;
-    pairs.push_back({program.File, preview.DestinationSourceFolder / program.File.filename()});
-  }
-  return pairs;
+// The path of `file` as the diff names it: from the project folder on, else as it is.
+std::string shownPath(const fs::path& file, const fs::path& projectFolder) {
+  std::error_code error;
+  const fs::path relative = fs::relative(file, projectFolder, error);
+  if (error || relative.empty() || *relative.begin() == "..") return file.generic_string();
+  return relative.generic_string();
 }
 
-// `diff -u` of one file and its converted copy, labelled with the source's path.
-bool printDiff(const ProgramFilePair& pair, std::ostream& out) {
-  const std::string label = pair.Source.string();
-  const std::string command =
-      "diff -u --label " + shellQuoted(label) + " --label " + shellQuoted(label + " (converted)") +
-      " " + shellQuoted(pair.Source.string()) + " " + shellQuoted(pair.Converted.string());
+// `diff -u` of the file and its converted text; false when diff could not compare them.
+bool printDiff(const fs::path& source, const fs::path& converted, const std::string& shown,
+               std::ostream& out) {
+  const std::string command = "diff -u --label " + shellQuoted("a/" + shown) + " --label " +
+                              shellQuoted("b/" + shown) + " " + shellQuoted(source.string()) + " " +
+                              shellQuoted(converted.string());
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return false;
   std::array<char, 4096> buffer{};
@@ -86,35 +46,45 @@ bool printDiff(const ProgramFilePair& pair, std::ostream& out) {
 
 }  // namespace
 
-bool PrintProgramDiffs(const ConversionRun& dryRun, std::ostream& out) {
-  PreviewFolder folder;
-  if (folder.Path().empty()) {
-    std::cerr << "tavelin: no temporary folder for the diff\n";
-    return false;
+ProgramPreview::ProgramPreview(const fs::path& projectFile)
+    : projectFolder_(fs::absolute(projectFile).parent_path()) {
+  std::string pattern = (fs::temp_directory_path() / "tavelin-preview-XXXXXX").string();
+  if (::mkdtemp(pattern.data())) folder_ = pattern;
+}
+
+ProgramPreview::~ProgramPreview() {
+  std::error_code ignored;
+  if (!folder_.empty()) fs::remove_all(folder_, ignored);
+}
+
+void ProgramPreview::Attach(ConversionRun& run) {
+  run.PreviewChange = [this](const fs::path& source, std::string_view text) { keep(source, text); };
+}
+
+void ProgramPreview::keep(const fs::path& source, std::string_view text) {
+  if (folder_.empty()) {
+    failed_ = true;
+    return;
   }
-  SilentRunObserver silent;
-  ConversionRun preview;
-  preview.Observer = &silent;
-  preview.Texts = dryRun.Texts;
-  preview.Settings = dryRun.Settings;
-  preview.Options = dryRun.Options;
-  preview.Options.DryRun = false;
-  preview.Options.ConvertToDestinationFolder = true;
-  preview.Options.DestinationFolder = (folder.Path() / "converted").string();
-  if (Trim(preview.Options.DestinationProjectName).empty())
-    preview.Options.DestinationProjectName = "Preview";
-  RunCommandState state;
-  RunServices services;
-  services.FreeMegabytes = [](const fs::path&) { return std::numeric_limits<int32_t>::max(); };
-  if (RunConversion(preview, state, services) != RunResult::Completed) {
-    std::cerr << "tavelin: the conversion for the diff did not complete\n";
+  const fs::path converted = folder_ / std::to_string(changes_.size());
+  std::ofstream out(converted, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out.flush()) failed_ = true;
+  changes_.push_back({source, converted});
+}
+
+bool ProgramPreview::PrintDiffs(std::ostream& out) const {
+  if (failed_) {
+    std::cerr << "tavelin: " << (folder_.empty() ? fs::temp_directory_path() : folder_).string()
+              << ": the converted texts for the diff could not be kept; set TMPDIR to a folder "
+                 "with room\n";
     return false;
   }
   out << std::flush;
-  for (const ProgramFilePair& pair : programFilePairs(preview)) {
-    if (!fs::exists(pair.Converted) || readAll(pair.Source) == readAll(pair.Converted)) continue;
-    if (!printDiff(pair, out)) {
-      std::cerr << "tavelin: diff could not compare " << pair.Source.string() << "\n";
+  for (const Change& change : changes_) {
+    if (!printDiff(change.Source, change.Converted, shownPath(change.Source, projectFolder_),
+                   out)) {
+      std::cerr << "tavelin: " << change.Source.string() << ": diff could not compare it\n";
       return false;
     }
   }

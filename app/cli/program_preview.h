@@ -1,17 +1,42 @@
-// The unified diff of every program file that a run would change: the run is repeated into a
-// temporary destination project and the system's `diff -u` compares each file with its
-// converted copy.
+// The unified diff of every file that a dry run would change: the run hands over the text each
+// such file would get, which is kept in a temporary folder until the system's `diff -u`
+// compares it with the file. The paths are those of the project folder, with "a/" and "b/" in
+// front, so that `git apply` takes the diff.
 #pragma once
 
+#include <filesystem>
 #include <ostream>
+#include <vector>
 
 #include "conversion/run.h"
 
 namespace tavelin::cli {
 
-// Converts again what `dryRun` previewed, with its rules and range, into a temporary folder
-// removed afterwards, and writes the diffs to `out`. False, told on stderr, when the
-// conversion or diff could not run.
-bool PrintProgramDiffs(const ConversionRun& dryRun, std::ostream& out);
+class ProgramPreview {
+ public:
+  // `projectFile`: the descriptor or export file; paths are shown relative to its folder.
+  explicit ProgramPreview(const std::filesystem::path& projectFile);
+  ~ProgramPreview();
+  ProgramPreview(const ProgramPreview&) = delete;
+  ProgramPreview& operator=(const ProgramPreview&) = delete;
+
+  // Has `run`, a dry run, hand over the texts of the files it would change.
+  void Attach(ConversionRun& run);
+  // Writes the diffs to `out`, in the order of the run. False, told on stderr, when a text
+  // could not be kept or a diff could not run.
+  bool PrintDiffs(std::ostream& out) const;
+
+ private:
+  struct Change {
+    std::filesystem::path Source;
+    std::filesystem::path Converted;
+  };
+  void keep(const std::filesystem::path& source, std::string_view text);
+
+  std::filesystem::path projectFolder_;
+  std::filesystem::path folder_;  // the temporary folder; empty when none could be made
+  std::vector<Change> changes_;
+  bool failed_ = false;
+};
 
 }  // namespace tavelin::cli

@@ -41,12 +41,12 @@ bool wholeFileLockHeld(int fd) {
 
 }  // namespace
 
-bool FileInUse(const std::filesystem::path& file) {
+bool FileInUse(const std::filesystem::path& file, FileLocks locks) {
   std::error_code error;
   if (!std::filesystem::exists(file, error)) return false;
   int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return true;
-  bool inUse = recordLockHeld(fd) || wholeFileLockHeld(fd);
+  bool inUse = recordLockHeld(fd) || (locks == FileLocks::Any && wholeFileLockHeld(fd));
   ::close(fd);
   return inUse;
 }

@@ -8,10 +8,14 @@
 
 namespace tavelin {
 
+// Which locks held on a file count. A run that holds an flock lock on a file itself asks only
+// for the record locks of others: its own flock lock would be taken for another's.
+enum class FileLocks { Any, RecordLocksOnly };
+
 // True when the file exists and cannot be taken over for writing: it cannot be opened for
 // reading and writing, or another process holds a lock on it (flock or fcntl). A missing
 // file is not in use.
-bool FileInUse(const std::filesystem::path& file);
+bool FileInUse(const std::filesystem::path& file, FileLocks locks = FileLocks::Any);
 
 // Why the existing file cannot be opened for writing, in the system's words ("Permission
 // denied"); empty when it can, or when it does not exist.

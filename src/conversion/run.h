@@ -99,6 +99,12 @@ struct ConversionRun {
   // Expressions written by this run, by task and text (conditions of moved operations).
   GeneratedExpressionIndex GeneratedExpressions;
 
+  // The files whose bytes the run changed, by their path in the source; in a dry run those it
+  // would change. A destination project's file counts when it differs from its source.
+  std::vector<std::filesystem::path> FilesChanged;
+  // In a dry run, handed the text that each file of FilesChanged would get, as it is found.
+  std::function<void(const std::filesystem::path& source, std::string_view text)> PreviewChange;
+
   // The clock of the last-update-date pass; tests set it.
   std::function<std::chrono::system_clock::time_point()> Clock = RunClockNow;
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include "base/file_probe.h"
@@ -97,29 +98,60 @@ void reportSaveFailure(ConversionRun& run, const xml::SaveError& error,
   }
 }
 
-// A target that another process holds open is reported and left alone.
-// Why a save over `target` cannot start, told to the user; empty when it may go ahead.
-std::string refusedTarget(ConversionRun& run, const std::filesystem::path& target) {
-  if (const std::string reason = WhyNotWritable(target); !reason.empty()) {
-    run.ShowMessage(run.TranslateText(kFileNotWritable) + " " + reason + "\r\n\r\n" +
-                    target.string());
+// Why a save over `target` cannot start, untranslated; empty when it may go ahead. A target
+// that another process holds open is left alone.
+std::string whyTargetRefused(const std::filesystem::path& target, FileLocks locks) {
+  if (const std::string reason = WhyNotWritable(target); !reason.empty())
     return std::string(kFileNotWritable) + " " + reason;
-  }
-  if (!FileInUse(target)) return {};
-  run.ShowMessage(run.TranslateText(kFileLocked) + "\r\n\r\n" + target.string());
-  return kFileLocked;
+  return FileInUse(target, locks) ? kFileLocked : "";
 }
 
-bool targetIsFree(ConversionRun& run, const std::filesystem::path& target) {
-  return refusedTarget(run, target).empty();
+void reportRefusedTarget(ConversionRun& run, const std::string& refusal,
+                         const std::filesystem::path& target) {
+  const std::string translated =
+      refusal == kFileLocked ? run.TranslateText(kFileLocked)
+                             : run.TranslateText(kFileNotWritable) +
+                                   refusal.substr(std::string_view(kFileNotWritable).size());
+  run.ShowMessage(translated + "\r\n\r\n" + target.string());
+}
+
+// Whether a save over `target` may start; when not, the user is told why.
+bool targetIsFree(ConversionRun& run, const std::filesystem::path& target,
+                  FileLocks locks = FileLocks::Any) {
+  const std::string refusal = whyTargetRefused(target, locks);
+  if (!refusal.empty()) reportRefusedTarget(run, refusal, target);
+  return refusal.empty();
+}
+
+std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What a dry run finds of a file the run would save: whether its bytes would change and, for a
+// preview, the text they would change to.
+void previewSave(ConversionRun& run, const xml::Document& doc,
+                 const std::filesystem::path& source) {
+  if (!doc.Modified()) return;
+  if (!run.PreviewChange) {
+    if (doc.DiffersFrom(source)) run.FilesChanged.push_back(source);
+    return;
+  }
+  const std::string text = doc.ToString();
+  if (text == readAll(source)) return;
+  run.FilesChanged.push_back(source);
+  run.PreviewChange(source, text);
 }
 
 // Saves through a temporary file renamed over the target, so that a failed save never
-// loses the file that was there.
-void saveNow(ConversionRun& run, const xml::Document& doc, const std::filesystem::path& target) {
-  if (run.Options.DryRun || !targetIsFree(run, target)) return;
+// loses the file that was there; a file whose text would not change is left alone.
+void saveNow(ConversionRun& run, const xml::Document& doc, const std::filesystem::path& source,
+             const std::filesystem::path& target, FileLocks locks) {
+  if (run.Options.DryRun) return previewSave(run, doc, source);
+  if (!targetIsFree(run, target, locks)) return;
   try {
-    doc.Save(target, xml::Layout::Readable);
+    if (doc.SaveUnlessUnchanged(target, source) == xml::SaveOutcome::Written)
+      run.FilesChanged.push_back(source);
   } catch (const xml::SaveError& error) {
     reportSaveFailure(run, error, target);
   }
@@ -150,11 +182,17 @@ struct ProgramFiles {
   // The previous program's save; false when it failed (reported, and the run ends).
   bool PreviousSaveSucceeded(ConversionRun& run) {
     if (!Save.Pending()) return true;
+    const std::filesystem::path source = Save.Source();
     const std::filesystem::path target = Save.Target();
-    std::optional<xml::SaveError> failure = Save.Finish();
-    if (!failure) return true;
-    reportSaveFailure(run, *failure, target);
-    return false;
+    const BackgroundSave::Result result = Save.Finish();
+    if (const auto* failure = std::get_if<xml::SaveError>(&result)) {
+      reportSaveFailure(run, *failure, target);
+      return false;
+    }
+    if (std::get_if<xml::SaveOutcome>(&result) &&
+        std::get<xml::SaveOutcome>(result) == xml::SaveOutcome::Written)
+      run.FilesChanged.push_back(source);
+    return true;
   }
 
   // A file is read ahead only when no save of the same name may still change it, and never
@@ -183,13 +221,13 @@ struct ProgramFiles {
   }
 
   // Starts saving `doc`, the program read from `source`; a large one is saved before this
-  // returns, and a failure is then reported at once.
-  // Saves over a target that refusedTarget has let through.
+  // returns, and a failure is then reported at once. A dry run only finds what would change.
+  // Saves over a target that whyTargetRefused has let through.
   void StartSave(ConversionRun& run, std::unique_ptr<xml::Document> doc,
                  const std::filesystem::path& source, const std::filesystem::path& target) {
-    if (run.Options.DryRun) return;
+    if (run.Options.DryRun) return previewSave(run, *doc, source);
     const bool onTheSpot = !smallEnoughToOverlap(run, source);
-    Save.Start(std::move(doc), target);
+    Save.Start(std::move(doc), source, target);
     if (onTheSpot) PreviousSaveSucceeded(run);
   }
 };
@@ -365,8 +403,14 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     std::filesystem::path target = run.Options.ConvertToDestinationFolder
                                        ? programFile(run.DestinationSourceFolder, id)
                                        : writtenInPlace(path);
-    // A program whose file cannot be written is not converted, whatever its passes did.
-    const std::string refusal = run.Options.DryRun ? std::string() : refusedTarget(run, target);
+    // A program whose file cannot be written is not converted, whatever its passes did; one
+    // whose text stays as it was is not written at all.
+    std::string refusal;
+    if (!run.Options.DryRun) refusal = whyTargetRefused(target, FileLocks::Any);
+    if (!refusal.empty() && !run.Options.ConvertToDestinationFolder &&
+        !(doc->Modified() && doc->DiffersFrom(path)))
+      refusal.clear();
+    if (!refusal.empty()) reportRefusedTarget(run, refusal, target);
     if (refusal.empty()) {
       addProgramStatus(run, currentProgramNumber(run), run.ProgramChanged);
       files.StartSave(run, std::move(doc), path, target);
@@ -453,7 +497,9 @@ void ConvertExportFile(ConversionRun& run, const std::filesystem::path& exportFi
       run.Options.ConvertToDestinationFolder
           ? std::filesystem::path(run.Options.DestinationFolder) / exportFile.filename()
           : exportFile;
-  saveNow(run, *doc, target);
+  // The run holds a lock on the export file of its own; a save in place looks only for the
+  // locks of other programs.
+  saveNow(run, *doc, exportFile, target, FileLocks::RecordLocksOnly);
   // The export's log is not sorted; its handler references die with the document.
   for (TLogData& entry : run.ConversionLog) entry.HandlerNode = xml::Node();
 }

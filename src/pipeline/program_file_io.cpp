@@ -40,23 +40,25 @@ BackgroundSave::~BackgroundSave() {
   }
 }
 
-void BackgroundSave::Start(std::unique_ptr<xml::Document> doc, std::filesystem::path target) {
+void BackgroundSave::Start(std::unique_ptr<xml::Document> doc, std::filesystem::path source,
+                           std::filesystem::path target) {
+  source_ = std::move(source);
   target_ = std::move(target);
-  saved_ = std::async(std::launch::async, [doc = std::move(doc), target = target_]() mutable {
-    // Freed here, on this thread, whether the save succeeds or not.
-    std::unique_ptr<xml::Document> owned = std::move(doc);
-    owned->Save(target, xml::Layout::Readable);
-  });
+  saved_ = std::async(std::launch::async,
+                      [doc = std::move(doc), source = source_, target = target_]() mutable {
+                        // Freed here, on this thread, whether the save succeeds or not.
+                        std::unique_ptr<xml::Document> owned = std::move(doc);
+                        return owned->SaveUnlessUnchanged(target, source);
+                      });
 }
 
-std::optional<xml::SaveError> BackgroundSave::Finish() {
-  if (!saved_.valid()) return std::nullopt;
+BackgroundSave::Result BackgroundSave::Finish() {
+  if (!saved_.valid()) return std::monostate();
   try {
-    saved_.get();
+    return saved_.get();
   } catch (const xml::SaveError& error) {
     return error;
   }
-  return std::nullopt;
 }
 
 }  // namespace tavelin

@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include "xml/document.h"
 
@@ -44,19 +45,23 @@ class BackgroundSave {
   BackgroundSave& operator=(const BackgroundSave&) = delete;
   ~BackgroundSave();
 
-  // Starts saving `doc` over `target` in the readable layout; the save under way, if any,
-  // must have been finished.
-  void Start(std::unique_ptr<xml::Document> doc, std::filesystem::path target);
+  // Starts saving `doc`, read from `source`, over `target` unless its text stays the source's
+  // (xml::Document::SaveUnlessUnchanged); the save under way, if any, must have been finished.
+  void Start(std::unique_ptr<xml::Document> doc, std::filesystem::path source,
+             std::filesystem::path target);
   bool Pending() const { return saved_.valid(); }
-  // The file being written; meaningful while Pending().
+  // The files of the save under way; meaningful while Pending().
+  const std::filesystem::path& Source() const { return source_; }
   const std::filesystem::path& Target() const { return target_; }
-  // Waits for the save under way. Returns how it failed, or nothing when it succeeded or none
-  // was under way; errors other than a failed save are rethrown.
-  std::optional<xml::SaveError> Finish();
+  // Waits for the save under way: what it did, or how it failed; nothing when none was under
+  // way. Errors other than a failed save are rethrown.
+  using Result = std::variant<std::monostate, xml::SaveOutcome, xml::SaveError>;
+  Result Finish();
 
  private:
+  std::filesystem::path source_;
   std::filesystem::path target_;
-  std::future<void> saved_;
+  std::future<xml::SaveOutcome> saved_;
 };
 
 }  // namespace tavelin

@@ -123,7 +123,8 @@ bool SetDestinationProjectName(const fs::path& folder, const std::string& name,
     xml::Node projectName = project.FirstChildByName("ProjectName");
     if (projectName) {
       projectName.SetAttribute(kVal, name);
-      descriptor->Save(folder / (name + kDescriptorExtension), xml::Layout::Readable);
+      descriptor->SaveUnlessUnchanged(folder / (name + kDescriptorExtension),
+                                      folder / descriptorFileName);
       renamed = true;
     }
     std::string sourceDirectory(project.FirstChildByName("SourceDirectory").Value());
@@ -135,7 +136,7 @@ bool SetDestinationProjectName(const fs::path& folder, const std::string& name,
     xml::Node propertiesName = properties->Root().Path("ProjectProperties/ProjectData/ProjectName");
     if (!propertiesName) return renamed;
     propertiesName.SetAttribute(kVal, name);
-    properties->Save(propertiesFile, xml::Layout::Compact);
+    properties->SaveUnlessUnchanged(propertiesFile, propertiesFile);
   } catch (const std::exception&) {
     // The destination keeps what was copied.
   }

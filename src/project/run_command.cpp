@@ -1,6 +1,7 @@
 #include "project/run_command.h"
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kIncorrectFilename = "Incorrect filename!";
+constexpr const char* kProjectFileInvalid = "Project file seems invalid.";
 constexpr const char* kProjectNameMissing = "Project name must be defined";
 constexpr const char* kProjectNameTooLong = "Destination project name is limited to 30 characters";
 constexpr const char* kProjectNameNotPlain =
@@ -61,6 +63,41 @@ std::string notConvertibleReason(const fs::path& file) {
   if (error) return error.message();
   if (!fs::is_regular_file(status)) return "not a regular file";
   return "neither a project descriptor (.ovp) nor an export file (.xml)";
+}
+
+// Whether `text` holds a start tag of `name`.
+bool holdsStartTag(std::string_view text, std::string_view name) {
+  const std::string open = "<" + std::string(name);
+  for (std::size_t at = text.find(open); at != std::string_view::npos;
+       at = text.find(open, at + 1)) {
+    const std::size_t after = at + open.size();
+    if (after < text.size() &&
+        std::string_view(" \t\r\n/>").find(text[after]) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+// Whether a file given as an export file holds what a project export holds: its models or its
+// data sources. Any other XML file, a program file or an outline, would be converted as an
+// export without a model and saved again. The file is read piece by piece; a text in UTF-16 or
+// UTF-32 is not searched and passes.
+bool holdsProjectExport(const fs::path& file) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  constexpr std::size_t kOverlap = 16;  // longer than "<DataObjects" and the byte after it
+  std::ifstream in(file, std::ios::binary);
+  std::string window;
+  std::vector<char> piece(kPiece);
+  bool first = true;
+  while (in.read(piece.data(), kPiece) || in.gcount() > 0) {
+    window.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    if (first && window.substr(0, 4).find('\0') != std::string::npos) return true;
+    if (first && (window.starts_with("\xFE\xFF") || window.starts_with("\xFF\xFE"))) return true;
+    first = false;
+    if (holdsStartTag(window, "Models") || holdsStartTag(window, "DataObjects")) return true;
+    if (window.size() > kOverlap) window.erase(0, window.size() - kOverlap);
+  }
+  return false;
 }
 
 // The folders a destination must keep clear of: the project's own folder and the source
@@ -223,6 +260,11 @@ RunResult RunConversion(ConversionRun& run, RunCommandState& state, const RunSer
   if (!fs::is_regular_file(importFile, error) || kind == ImportKind::Unknown)
     return stop(run, state, kIncorrectFilename, importFile.string(),
                 notConvertibleReason(importFile));
+
+  if (kind == ImportKind::ExportFile && !holdsProjectExport(importFile))
+    return stop(run, state, kProjectFileInvalid, importFile.string(),
+                "it holds neither models (Models) nor data sources (DataObjects): not a project "
+                "export file");
 
   ProjectLocks locks;
   if (!lockImportFile(run, locks, importFile, kind))

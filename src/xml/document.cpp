@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <pugixml.hpp>
 #include <unordered_map>
 #include <utility>
@@ -174,11 +175,25 @@ pugi::xml_node insertElement(NamePrototypes& names, pugi::xml_document& doc, pug
                 : parent.append_child(text.c_str());
 }
 
-void appendAttribute(NamePrototypes& names, pugi::xml_document& doc, pugi::xml_node node,
+// The first attribute whose name comes after `name` in ASCII order, or an empty handle.
+pugi::xml_attribute firstAttributeAfter(pugi::xml_node node, std::string_view name) {
+  for (pugi::xml_attribute a = node.first_attribute(); !a.empty(); a = a.next_attribute())
+    if (view(a.name()) > name) return a;
+  return {};
+}
+
+// Adds an attribute where ASCII order puts it among those the element has, as the platform
+// orders the attributes it writes; the order of those already there is kept.
+void insertAttribute(NamePrototypes& names, pugi::xml_document& doc, pugi::xml_node node,
                      std::string_view name, std::string_view value) {
   pugi::xml_attribute prototype = names.Attribute(doc, name);
-  pugi::xml_attribute a =
-      prototype ? node.append_copy(prototype) : node.append_attribute(std::string(name).c_str());
+  const pugi::xml_attribute before = firstAttributeAfter(node, name);
+  pugi::xml_attribute a;
+  if (prototype)
+    a = before ? node.insert_copy_before(prototype, before) : node.append_copy(prototype);
+  else
+    a = before ? node.insert_attribute_before(std::string(name).c_str(), before)
+               : node.append_attribute(std::string(name).c_str());
   if (!a.empty()) a.set_value(value.data(), value.size());
 }
 
@@ -480,20 +495,26 @@ std::string_view Node::Value() const {
 void Node::SetAttribute(std::string_view name, std::string_view value) {
   if (!node_) return;
   pugi::xml_attribute found = attributeNamed(node_, name);
-  if (found.empty())
-    return appendAttribute(doc_->annotations_->names, *doc_->doc_, wrap(node_), name, value);
+  if (found.empty()) return AddAttribute(name, value);
   // A copied element shares its texts with the original, so rewriting a value that is
-  // already there would only allocate a copy of it.
-  if (!equals(found.value(), value)) found.set_value(value.data(), value.size());
+  // already there would only allocate a copy of it; nor has the document changed.
+  if (equals(found.value(), value)) return;
+  found.set_value(value.data(), value.size());
+  doc_->modified_ = true;
 }
 
 void Node::AddAttribute(std::string_view name, std::string_view value) {
-  if (node_) appendAttribute(doc_->annotations_->names, *doc_->doc_, wrap(node_), name, value);
+  if (!node_) return;
+  insertAttribute(doc_->annotations_->names, *doc_->doc_, wrap(node_), name, value);
+  doc_->modified_ = true;
 }
 
 void Node::RemoveAttribute(std::string_view name) {
   if (!node_) return;
-  if (pugi::xml_attribute a = attributeNamed(node_, name)) wrap(node_).remove_attribute(a);
+  if (pugi::xml_attribute a = attributeNamed(node_, name)) {
+    wrap(node_).remove_attribute(a);
+    doc_->modified_ = true;
+  }
 }
 
 std::string_view Node::Text() const {
@@ -501,7 +522,9 @@ std::string_view Node::Text() const {
 }
 
 void Node::SetText(std::string_view text) {
-  if (node_) wrap(node_).text().set(std::string(text).c_str());
+  if (!node_ || Text() == text) return;
+  wrap(node_).text().set(std::string(text).c_str());
+  doc_->modified_ = true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -522,6 +545,7 @@ pugi::xml_node elementAt(Raw parent, int index) {
 Node Node::AppendChild(std::string_view name) {
   if (!node_) return {};
   doc_->cursor_->forget(node_);
+  doc_->modified_ = true;
   return Node(doc_, insertElement(doc_->annotations_->names, *doc_->doc_, wrap(node_),
                                   pugi::xml_node(), name)
                         .internal_object());
@@ -531,6 +555,7 @@ Node Node::InsertChild(int index, std::string_view name) {
   if (!node_) return {};
   pugi::xml_node before = index < 0 ? pugi::xml_node() : elementAt(node_, index);
   doc_->cursor_->forget(node_);
+  doc_->modified_ = true;
   return Node(doc_, insertElement(doc_->annotations_->names, *doc_->doc_, wrap(node_), before, name)
                         .internal_object());
 }
@@ -548,6 +573,7 @@ Node Node::InsertCopy(int index, Node source) {
   pugi::xml_node parent = wrap(node_);
   pugi::xml_node before = index < 0 ? pugi::xml_node() : elementAt(node_, index);
   doc_->cursor_->forget(node_);
+  doc_->modified_ = true;
   pugi::xml_node copy = before ? parent.insert_copy_before(wrap(source.node_), before)
                                : parent.append_copy(wrap(source.node_));
   copyAnnotations(source.doc_->annotations_.get(), wrap(source.node_), *doc_->annotations_, copy);
@@ -565,6 +591,7 @@ Node Node::InsertMove(int index, Node child) {
   doc_->cursor_->forget(node_);
   doc_->cursor_->forget(wrap(child.node_).parent().internal_object());
   if (before == wrap(child.node_)) return child;
+  doc_->modified_ = true;
   pugi::xml_node moved = before ? parent.insert_move_before(wrap(child.node_), before)
                                 : parent.append_move(wrap(child.node_));
   return Node(doc_, moved.internal_object());
@@ -587,6 +614,7 @@ void Node::AppendCopiesOfContents(Node source) {
   if (!node_ || !source) return;
   pugi::xml_node to = wrap(node_);
   doc_->cursor_->forget(node_);
+  if (!wrap(source.node_).first_child().empty()) doc_->modified_ = true;
   for (pugi::xml_node child = wrap(source.node_).first_child(); child;
        child = child.next_sibling()) {
     pugi::xml_node copy = to.append_copy(child);
@@ -605,6 +633,7 @@ void Node::Delete() {
   doc_->cursor_->forget(parent.internal_object());
   if (doc_->cursor_->node == node_) doc_->cursor_->reset();
   parent.remove_child(n);
+  doc_->modified_ = true;
   node_ = nullptr;
 }
 
@@ -614,6 +643,7 @@ void Node::Exchange(Node a, Node b) {
   pugi::xml_node parent = na.parent();
   if (parent != nb.parent()) return;
   a.doc_->cursor_->forget(parent.internal_object());
+  a.doc_->modified_ = true;
   if (na.next_sibling() == nb) {
     parent.insert_move_before(nb, na);
   } else if (nb.next_sibling() == na) {
@@ -742,6 +772,32 @@ void checkNestingDepth(const pugi::xml_document& doc, std::string_view text,
                    tooDeepReason());
 }
 
+// The declaration of a parsed document as text, naming UTF-8 as the text is written in it;
+// empty when it has none.
+std::string declarationOfParsed(const pugi::xml_document& doc) {
+  const pugi::xml_node declaration = doc.first_child();
+  if (declaration.type() != pugi::node_declaration) return {};
+  std::string text = "<?xml";
+  for (pugi::xml_attribute a = declaration.first_attribute(); a; a = a.next_attribute()) {
+    text += ' ';
+    text += a.name();
+    text += "=\"";
+    text += a.value();
+    text += '"';
+  }
+  return DeclarationNamingUtf8(text + "?>");
+}
+
+// The layout read from a text before it was parsed, or, for a text whose layout is not read
+// from its bytes, the platform's with the parsed declaration.
+TextLayout layoutOfText(std::optional<TextLayout> detected, const pugi::xml_document& doc) {
+  TextLayout layout = detected ? std::move(*detected) : TextLayout();
+  // A declaration the parser read where the text's start shows none (after whitespace) is
+  // kept all the same.
+  if (!detected || layout.Declaration.empty()) layout.Declaration = declarationOfParsed(doc);
+  return layout;
+}
+
 }  // namespace
 
 namespace {
@@ -763,6 +819,7 @@ std::unique_ptr<Document> Document::Parse(std::string_view text, const std::stri
                      result.description());
   checkHasRoot(*document->doc_, name);
   checkNestingDepth(*document->doc_, text, name);
+  document->textLayout_ = layoutOfText(DetectTextLayout(text), *document->doc_);
   document->sourceSize_ = text.size();
   document->annotations_->expectSourceOfSize(text.size());
   return document;
@@ -878,6 +935,8 @@ std::unique_ptr<Document> Document::Load(const std::filesystem::path& file,
   if (!readWhole(in.Fd(), buffer.get(), size))
     throw ReadError(file.string(), "File cannot be read:", std::strerror(errno));
   checkText({buffer.get(), size}, file.string());
+  // Read before the parser changes the text where it lies.
+  std::optional<TextLayout> layout = DetectTextLayout({buffer.get(), size});
   // A large file's indentation would stay in memory with its names and values: it goes
   // first, as the parser would skip it anyway, and the parser copies what is left into a
   // buffer of that size. Other files' text is taken over by the parser as it is. Either way
@@ -894,6 +953,7 @@ std::unique_ptr<Document> Document::Load(const std::filesystem::path& file,
   if (!result) throw parseErrorOfFile(file);
   checkHasRoot(*document->doc_, file.string());
   if (firstTooDeepElement(*document->doc_)) throw tooDeepErrorOfFile(file);
+  document->textLayout_ = layoutOfText(std::move(layout), *document->doc_);
   document->sourceSize_ = size;
   document->annotations_->expectSourceOfSize(document->sourceSize_);
   return document;
@@ -910,6 +970,7 @@ Node Document::CreateRoot(std::string_view name) {
   // The document element comes before the prototypes of new names, if there are any yet.
   const std::string text(name);
   const Raw holder = annotations_->names.Holder();
+  modified_ = true;
   return Node(this, (holder ? doc_->insert_child_before(text.c_str(), wrap(holder))
                             : doc_->append_child(text.c_str()))
                         .internal_object());
@@ -929,15 +990,18 @@ namespace {
 constexpr std::size_t kFileBufferSize = std::size_t{1} << 20;
 constexpr std::size_t kStringBufferSize = std::size_t{64} << 10;
 
-// Which bytes cannot stand for themselves: in character data & < >, in attribute values also
-// the quote and the control characters. The terminating NUL ends every run.
+// Which bytes cannot stand for themselves: in character data & < >, in attribute values & <,
+// the quote and the control characters. The platform leaves ">" in attribute values as it is.
+// The terminating NUL ends every run.
 enum class Stops { End, Text, Attribute };
 
 template <Stops stops>
 bool isStop(unsigned char c) {
   if (c == 0) return true;
   if constexpr (stops != Stops::End)
-    if (c == '&' || c == '<' || c == '>') return true;
+    if (c == '&' || c == '<') return true;
+  if constexpr (stops == Stops::Text)
+    if (c == '>') return true;
   if constexpr (stops == Stops::Attribute)
     if (c == '"' || c < 32) return true;
   return false;
@@ -951,8 +1015,9 @@ unsigned stopBits(__m128i block) {
   if constexpr (stops != Stops::End) {
     hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('&')));
     hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('<')));
-    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('>')));
   }
+  if constexpr (stops == Stops::Text)
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('>')));
   if constexpr (stops == Stops::Attribute) {
     hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8('"')));
     // Unsigned byte < 32: the byte equals its minimum with 31.
@@ -1071,10 +1136,12 @@ void appendEntity(OutputBuffer& out, char c) {
     default:
       break;
   }
+  // Control characters as the platform writes a tab: "&#x9;".
+  constexpr std::string_view kHexDigits = "0123456789ABCDEF";
   const int code = static_cast<unsigned char>(c);
-  out.Append("&#");
-  if (code >= 10) out.Append(static_cast<char>('0' + code / 10));
-  out.Append(static_cast<char>('0' + code % 10));
+  out.Append("&#x");
+  if (code >= 16) out.Append(kHexDigits[code / 16]);
+  out.Append(kHexDigits[code % 16]);
   out.Append(';');
 }
 
@@ -1105,22 +1172,31 @@ constexpr std::array<char, kSpaceRun> kSpaces = [] {
 class Writer {
  public:
   // `skipped`: a child of the document that is not written, or null.
-  Writer(Layout layout, OutputBuffer& out, Raw skipped)
-      : readable_(layout == Layout::Readable), out_(out), skipped_(skipped) {}
+  Writer(Layout layout, const TextLayout& textLayout, OutputBuffer& out, Raw skipped)
+      : text_(textLayout),
+        readable_(layout == Layout::Readable && !textLayout.LineEnd.empty()),
+        indentIsSpaces_(textLayout.Indent.find_first_not_of(' ') == std::string::npos),
+        out_(out),
+        skipped_(skipped) {}
 
   void Write(const pugi::xml_document& doc) {
-    writeDeclaration(doc);
+    if (text_.ByteOrderMark) out_.Append("\xEF\xBB\xBF");
+    writeDeclaration();
     writeTree(doc);
   }
 
  private:
   void newline() {
-    if (readable_) out_.Append(std::string_view("\r\n", 2));
+    if (readable_) out_.Append(text_.LineEnd);
   }
 
   void indent(std::size_t depth) {
     if (!readable_) return;
-    std::size_t spaces = depth * 2;
+    if (!indentIsSpaces_) {
+      for (std::size_t i = 0; i < depth; ++i) out_.Append(text_.Indent);
+      return;
+    }
+    std::size_t spaces = depth * text_.Indent.size();
     for (; spaces > kSpaceRun; spaces -= kSpaceRun)
       out_.Append(std::string_view(kSpaces.data(), kSpaceRun));
     // The whole run is copied, then only the needed part kept: a copy of fixed size is a
@@ -1130,22 +1206,30 @@ class Writer {
     out_.Advance(at + spaces);
   }
 
-  void writeDeclaration(const pugi::xml_document& doc) {
-    pugi::xml_node declaration = doc.first_child();
-    if (declaration.type() != pugi::node_declaration) {
-      out_.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-      newline();
-      return;
-    }
-    out_.Append("<?xml");
-    for (pugi::xml_attribute a = declaration.first_attribute(); a; a = a.next_attribute()) {
-      const char* value = a.value();
-      // The output is always UTF-8 whatever the input declared.
-      if (std::string_view(a.name()) == "encoding" && !EqualsIgnoreCase(value, "UTF-8"))
-        value = "UTF-8";
-      writeAttribute(a.name(), value);
-    }
-    out_.Append("?>");
+  // The platform sets the children of its document element apart with empty lines.
+  void blankLineAtDepth(std::size_t depth) {
+    if (depth == 1 && text_.BlankLinesAroundRootChildren) newline();
+  }
+
+  // Whether `n`, a child of the document, is the last one written.
+  bool lastWritten(pugi::xml_node n) const {
+    for (n = n.next_sibling(); !n.empty(); n = n.next_sibling())
+      if (n.type() != pugi::node_declaration && n.internal_object() != skipped_) return false;
+    return true;
+  }
+
+  // Ends the line of a node at `depth` whose text is complete; the text's last line ends as
+  // the text read did.
+  void endLine(pugi::xml_node n, std::size_t depth) {
+    if (depth == 0 && !text_.FinalLineEnd && lastWritten(n)) return;
+    newline();
+  }
+
+  // The declaration is written as it was read, whatever its place among the document's
+  // children; a document read without one gets none.
+  void writeDeclaration() {
+    if (text_.Declaration.empty()) return;
+    out_.Append(text_.Declaration);
     newline();
   }
 
@@ -1222,10 +1306,11 @@ class Writer {
   // when `n` is an element with child elements, which is then open; everything else is
   // written whole here.
   pugi::xml_node writeOpening(pugi::xml_node n, pugi::xml_node_type type, std::size_t depth) {
+    if (readable_) blankLineAtDepth(depth);
     indent(depth);
     if (type != pugi::node_element) {
       writeInline(n, type);
-      newline();
+      endLine(n, depth);
       return {};
     }
     const char* name = n.name();
@@ -1233,8 +1318,11 @@ class Writer {
     const pugi::xml_node first = n.first_child();
     const pugi::xml_node_type firstType = first.type();
     if (firstType == pugi::node_null) {
-      out_.Append(std::string_view("/>", 2));
-      newline();
+      if (text_.SpaceBeforeEmptyElementEnd)
+        out_.Append(std::string_view(" />", 3));
+      else
+        out_.Append(std::string_view("/>", 2));
+      endLine(n, depth);
       return {};
     }
     out_.Append('>');
@@ -1249,7 +1337,7 @@ class Writer {
     // Character data, comments and the like without child elements stay on the line.
     for (pugi::xml_node c = first; !c.empty(); c = c.next_sibling()) writeInline(c, c.type());
     writeEndTag(name);
-    newline();
+    endLine(n, depth);
     return {};
   }
 
@@ -1264,10 +1352,11 @@ class Writer {
         if (open_.empty()) return;
         const OpenElement closed = open_.back();
         open_.pop_back();
+        if (readable_) blankLineAtDepth(open_.size() + 1);
         indent(open_.size());
         writeEndTag(closed.name);
         readable_ = closed.readableAround;
-        newline();
+        endLine(closed.node, open_.size());
         n = closed.node.next_sibling();
         continue;
       }
@@ -1280,7 +1369,9 @@ class Writer {
     }
   }
 
+  const TextLayout& text_;
   bool readable_;
+  const bool indentIsSpaces_;
   OutputBuffer& out_;
   Raw skipped_;
   std::vector<OpenElement> open_;
@@ -1353,7 +1444,7 @@ std::string Document::ToString(Layout layout) const {
   // Room for a little more than the source keeps the string from being copied as it grows.
   text.reserve(sourceSize_ + sourceSize_ / 8);
   OutputBuffer out(kStringBufferSize, [&text](std::string_view chunk) { text.append(chunk); });
-  Writer(layout, out, annotations_->names.Holder()).Write(*doc_);
+  Writer(layout, textLayout_, out, annotations_->names.Holder()).Write(*doc_);
   out.Flush();
   return text;
 }
@@ -1362,14 +1453,149 @@ void Document::Save(const std::filesystem::path& file, Layout layout) const {
   TemporaryFile temporary(file);
   OutputBuffer out(kFileBufferSize,
                    [&temporary](std::string_view chunk) { temporary.Write(chunk); });
-  Writer(layout, out, annotations_->names.Holder()).Write(*doc_);
+  Writer(layout, textLayout_, out, annotations_->names.Holder()).Write(*doc_);
   out.Flush();
   temporary.Commit();
+}
+
+namespace {
+
+// Reads a file from its start, piece by piece, to compare a text being written with it.
+class FileReader {
+ public:
+  explicit FileReader(const std::filesystem::path& file)
+      : file_(file.string()),
+        fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
+  ~FileReader() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Whether the next bytes of the file are `text`; a file that cannot be read matches nothing
+  // but the empty text at its end.
+  bool NextBytesAre(std::string_view text) {
+    while (!text.empty()) {
+      const std::size_t piece = std::min(text.size(), buffer_.size());
+      if (!readExactly(piece)) return false;
+      if (std::memcmp(buffer_.data(), text.data(), piece) != 0) return false;
+      text.remove_prefix(piece);
+    }
+    return true;
+  }
+  bool AtEnd() { return fd_ < 0 || !readExactly(1); }
+
+  // Hands the first `size` bytes of the file to `take`, piece by piece.
+  template <typename Take>
+  void CopyStart(std::size_t size, Take take) {
+    for (std::size_t at = 0; at < size;) {
+      const std::size_t piece = std::min(size - at, buffer_.size());
+      const ssize_t got = ::pread(fd_, buffer_.data(), piece, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) throw SaveError(file_ + ": the file changed while it was read", EIO);
+      take(std::string_view(buffer_.data(), static_cast<std::size_t>(got)));
+      at += static_cast<std::size_t>(got);
+    }
+  }
+
+ private:
+  bool readExactly(std::size_t size) {
+    if (fd_ < 0) return false;
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t got = ::read(fd_, buffer_.data() + done, size - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      done += static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+
+  std::string file_;
+  int fd_;
+  std::vector<char> buffer_ = std::vector<char>(kFileBufferSize);
+};
+
+// Thrown through the writer to stop it at the first difference.
+struct TextDiffers {};
+
+// The same path, or two paths of one file (a link and where it leads).
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code error;
+  return a == b || std::filesystem::equivalent(a, b, error);
+}
+
+}  // namespace
+
+bool Document::DiffersFrom(const std::filesystem::path& file) const {
+  FileReader original(file);
+  OutputBuffer out(kFileBufferSize, [&original](std::string_view chunk) {
+    if (!original.NextBytesAre(chunk)) throw TextDiffers();
+  });
+  try {
+    Writer(Layout::Readable, textLayout_, out, annotations_->names.Holder()).Write(*doc_);
+    out.Flush();
+  } catch (const TextDiffers&) {
+    return true;
+  }
+  return !original.AtEnd();
+}
+
+SaveOutcome Document::SaveUnlessUnchanged(const std::filesystem::path& target,
+                                          const std::filesystem::path& original) const {
+  // A document that never changed is not even written out for the comparison.
+  if (!modified_) {
+    if (!sameFile(target, original)) CopyFileAtomically(original, target);
+    return SaveOutcome::Unchanged;
+  }
+  FileReader originalText(original);
+  std::optional<TemporaryFile> temporary;
+  std::size_t matched = 0;
+  // The text goes into the file only from its first difference from the original on, after
+  // the original's bytes up to there.
+  auto startWriting = [&] {
+    temporary.emplace(target);
+    originalText.CopyStart(matched, [&](std::string_view piece) { temporary->Write(piece); });
+  };
+  OutputBuffer out(kFileBufferSize, [&](std::string_view chunk) {
+    if (!temporary) {
+      if (originalText.NextBytesAre(chunk)) {
+        matched += chunk.size();
+        return;
+      }
+      startWriting();
+    }
+    temporary->Write(chunk);
+  });
+  Writer(Layout::Readable, textLayout_, out, annotations_->names.Holder()).Write(*doc_);
+  out.Flush();
+  if (!temporary && !originalText.AtEnd()) startWriting();
+  if (temporary) {
+    temporary->Commit();
+    return SaveOutcome::Written;
+  }
+  if (!sameFile(target, original)) CopyFileAtomically(original, target);
+  return SaveOutcome::Unchanged;
 }
 
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view content) {
   TemporaryFile temporary(file);
   temporary.Write(content);
+  temporary.Commit();
+}
+
+void CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target) {
+  const OpenFile in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (in.Fd() < 0) throw SaveError(source.string() + ": " + std::strerror(errno), errno);
+  TemporaryFile temporary(target);
+  std::vector<char> buffer(kFileBufferSize);
+  while (true) {
+    const ssize_t got = ::read(in.Fd(), buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw SaveError(source.string() + ": " + std::strerror(errno), errno);
+    if (got == 0) break;
+    temporary.Write(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+  }
   temporary.Commit();
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/file_probe.h"
+#include "xml/text_layout.h"
 
 namespace pugi {
 class xml_document;
@@ -155,8 +156,17 @@ struct NodeHash {
 };
 
 enum class Layout {
-  Readable,  // one element per line, two spaces per level, CR LF line ends
-  Compact,   // no line breaks and no indentation between elements
+  // One element per line, in the document's own text layout: the one of the text it was read
+  // from (its declaration, line ends, indentation and blank lines), or for a new document the
+  // platform's: two spaces per level, CR LF line ends.
+  Readable,
+  Compact,  // no line breaks and no indentation between elements
+};
+
+// What a save did with the file.
+enum class SaveOutcome {
+  Written,    // the file now holds the document's text
+  Unchanged,  // the text equals what the file held: it was not written
 };
 
 // Elements nested deeper than this are refused when a document is read: far deeper than any
@@ -189,6 +199,25 @@ class Document {
   // leaves an existing file untouched. The text goes out piece by piece as it is produced,
   // never whole in memory, and is exactly what ToString returns. Throws SaveError.
   void Save(const std::filesystem::path& file, Layout layout = Layout::Readable) const;
+  // Saves over `target` as Save does unless the document is unchanged since it was read from
+  // `original` (which may be `target` itself), or its text equals the bytes of `original`: then
+  // a target that is the original is left as it is, bytes and time, and another target gets a
+  // copy of the original. The text is compared as it is produced, and written only from its
+  // first difference on, so an unchanged file costs no write. Throws SaveError.
+  SaveOutcome SaveUnlessUnchanged(const std::filesystem::path& target,
+                                  const std::filesystem::path& original) const;
+  // Whether the readable text differs from the bytes of `file` (a file that cannot be read
+  // differs); stops at the first difference.
+  bool DiffersFrom(const std::filesystem::path& file) const;
+
+  // Whether anything of the document has changed since it was read or made: elements,
+  // attributes or text; marks and operation numbers do not count. A document that has not
+  // changed reads as its text did.
+  bool Modified() const { return modified_; }
+
+  // The text layout the document is written in (Layout::Readable).
+  const TextLayout& GetTextLayout() const { return textLayout_; }
+  void SetTextLayout(TextLayout layout) { textLayout_ = std::move(layout); }
 
   // Number of elements carrying a non-zero mark or operation number (for tests).
   std::size_t AnnotatedElementCount() const;
@@ -204,10 +233,14 @@ class Document {
   std::unique_ptr<ChildCursor> cursor_;
   // Size of the text the document was read from; what it writes is usually about as long.
   std::size_t sourceSize_ = 0;
+  TextLayout textLayout_;
+  bool modified_ = false;
 };
 
 // Writes `content` to a temporary file in the folder of `file` and renames it over `file`.
 // Throws SaveError; on failure `file` is untouched.
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view content);
+// Copies the bytes of `source` over `target` the same way. Throws SaveError.
+void CopyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace tavelin::xml

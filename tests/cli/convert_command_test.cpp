@@ -320,8 +320,9 @@ TEST(ConvertCommand, DiffShowsEveryProgramFileTheExampleWouldChange) {
        at = r.out.find("\n--- ", at + 1))
     ++files;
   EXPECT_GE(files, 3) << r.out;  // a "--- " at the very start counts below
-  EXPECT_EQ(r.out.rfind("--- " + (source / "Prg_").string(), 0), 0u) << r.out.substr(0, 200);
-  EXPECT_TRUE(Contains(r.out, "+++ " + (source / "Prg_1.xml").string() + " (converted)"));
+  // Paths from the project folder on, as `git apply` takes them.
+  EXPECT_EQ(r.out.rfind("--- a/Source/Prg_1.xml\n+++ b/Source/Prg_1.xml\n", 0), 0u)
+      << r.out.substr(0, 200);
   EXPECT_TRUE(Contains(r.out, "\n@@ -")) << r.out.substr(0, 400);
   EXPECT_EQ(ReadFile(source / "Prg_2.xml"), before);
   EXPECT_FALSE(std::filesystem::exists(work / "Out"));

@@ -135,8 +135,9 @@ TEST(Driver, InPlaceSavesOnlyProgramsInRangeAndTheMainProgram) {
   EXPECT_EQ(ReadFile(f.Source("1")), onlineProgramXml("First"));
   EXPECT_EQ(ReadFile(f.Source("4")), onlineProgramXml("Fourth"));
   EXPECT_NE(ReadFile(f.Source("3")), onlineProgramXml("Third"));
-  EXPECT_EQ(ReadFile(f.Source("3")).substr(0, 40),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+  // Read on one line without a declaration, and written so.
+  EXPECT_EQ(ReadFile(f.Source("3")).rfind("<Application><ProgramsRepository>", 0), 0u);
+  EXPECT_EQ(ReadFile(f.Source("3")).find('\n'), std::string::npos);
 }
 
 TEST(Driver, MissingInvalidAndUnsafeProgramFilesArePassedOver) {
@@ -544,8 +545,11 @@ TEST(Driver, ExportFileIsConvertedInPlace) {
   EXPECT_FALSE(run.RunAborted);
   EXPECT_TRUE(run.ExportMode);
   EXPECT_TRUE(run.ProgramStatusList.empty());
+  // Read on one line without a declaration, written so.
   std::string converted = ReadFile(folder / "export.xml");
-  EXPECT_EQ(converted.substr(0, 40), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+  EXPECT_NE(converted, exportXml);
+  EXPECT_EQ(converted.rfind("<Application><Models/><DataObjects/>", 0), 0u);
+  EXPECT_EQ(converted.find('\n'), std::string::npos);
 
   WriteFile(folder / "bad.xml", "<Application>");
   testing::RecordingRunObserver ui;

@@ -90,7 +90,9 @@ TEST(DestinationProject, LayoutCarriesTheNewNameAndTheProjectWideFiles) {
             ReadText(f.folder.Path() / "acme" / "Source" / "Models.xml"));
 
   std::string descriptor = ReadText(f.destination / "acme2.ovp");
-  EXPECT_NE(descriptor.find("\r\n  <Project>\r\n"), std::string::npos) << descriptor;
+  // With the line ends of the descriptor it was copied from.
+  EXPECT_NE(descriptor.find("\n  <Project>\n"), std::string::npos) << descriptor;
+  EXPECT_EQ(descriptor.find('\r'), std::string::npos) << descriptor;
   EXPECT_NE(descriptor.find("<ProjectName val=\"acme2\""), std::string::npos);
   EXPECT_NE(descriptor.find("<SourceDirectory val=\"Source\""), std::string::npos);
 
@@ -108,7 +110,7 @@ TEST(DestinationProject, LayoutCarriesTheNewNameAndTheProjectWideFiles) {
 TEST(DestinationProject, NameEqualToTheDescriptorFileKeepsTheRenamedDescriptor) {
   DestinationFixture f("acme");
   f.open();
-  EXPECT_NE(ReadText(f.destination / "acme.ovp").find("\r\n"), std::string::npos);
+  EXPECT_EQ(ReadText(f.destination / "acme.ovp"), ReadText(f.descriptor));
   EXPECT_TRUE(fs::exists(f.destination / "acme.ovp"));
 }
 

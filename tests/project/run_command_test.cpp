@@ -21,6 +21,8 @@ using tavelin::testing::WriteText;
 namespace {
 
 constexpr const char* kOverwriteQuestion = "Folder already exists. Continue with overwrite?";
+// The least an export file holds: models.
+constexpr const char* kExportXml = "<Application><Models/></Application>";
 
 // A project "acme" in a test folder, a run aimed at a new destination "out" beside it, and
 // converters that only count their calls.
@@ -251,7 +253,7 @@ TEST(RunCommand, AProjectThatCannotBeOpenedNamesItsFileOrFolder) {
       {"export file not XML",
        [](RunFixture& f) {
          const fs::path exportFile = f.folder.Path() / "export.xml";
-         WriteText(exportFile, "<Application><Programs>");
+         WriteText(exportFile, "<Application><Models/><Programs>");
          f.run.Settings.ImportFileName = exportFile.string();
          f.services.ExportFileDriver = ConvertExportFile;
        },
@@ -278,7 +280,7 @@ TEST(RunCommand, ExtensionChoosesTheConversion) {
   for (const char* name : {"export.xml", "EXPORT.XML", "Export.Xml"}) {
     RunFixture f;
     fs::path exportFile = f.folder.Path() / name;
-    WriteText(exportFile, "<Application/>");
+    WriteText(exportFile, kExportXml);
     f.run.Settings.ImportFileName = exportFile.string();
     EXPECT_EQ(f.runCommand(), RunResult::Completed) << name;
     EXPECT_EQ(f.exportRuns, std::vector<fs::path>{exportFile}) << name;
@@ -393,7 +395,7 @@ TEST(RunCommand, SourceFolderOutsideTheProjectIsKeptClearOfTooAndExportFilesToo)
 
   RunFixture exportRun;
   fs::path exportFile = exportRun.folder.Path() / "exports" / "export.xml";
-  WriteText(exportFile, "<Application/>");
+  WriteText(exportFile, kExportXml);
   exportRun.run.Settings.ImportFileName = exportFile.string();
   exportRun.run.Options.DestinationFolder = exportFile.parent_path().string();
   exportRun.ui.Answers = {Answer::Yes};
@@ -497,7 +499,7 @@ TEST(RunCommand, ARunIsRefusedWhileAnotherRewritesTheSameExportFolder) {
     RunFixture f;
     const fs::path exports = f.folder.Path() / "exports";
     const fs::path exportFile = exports / "export.xml";
-    WriteText(exportFile, "<Application/>");
+    WriteText(exportFile, kExportXml);
     f.run.Settings.ImportFileName = exportFile.string();
     f.run.Options.ConvertToDestinationFolder = !inPlace;
     {
@@ -509,6 +511,50 @@ TEST(RunCommand, ARunIsRefusedWhileAnotherRewritesTheSameExportFolder) {
       EXPECT_EQ(f.state.LastStop.Message, "The project is being converted by another run.");
       EXPECT_EQ(f.state.LastStop.Subject, exportFile.string());
     }
+  }
+}
+
+// An export file converted in place is saved although the run itself holds a lock on it.
+TEST(RunCommand, AnExportFileIsConvertedInPlace) {
+  RunFixture f;
+  const fs::path exportFile = f.folder.Path() / "export.xml";
+  const std::string text =
+      "<Application><Models/><ProgramsRepository><Programs><Task><Header><TaskType "
+      "val=\"B\"/></Header><TaskLogic><LogicUnit id=\"1\"><Level val=\"M\"/></LogicUnit>"
+      "</TaskLogic></Task></Programs></ProgramsRepository></Application>";
+  WriteText(exportFile, text);
+  f.run.Settings.ImportFileName = exportFile.string();
+  f.run.Options.ConvertToDestinationFolder = false;
+  f.services.ExportFileDriver = ConvertExportFile;
+  EXPECT_EQ(f.runCommand(), RunResult::Completed);
+  EXPECT_TRUE(f.ui.Messages.empty()) << f.ui.Messages.front();
+  // The batch task's Level-M unit is gone.
+  EXPECT_EQ(ReadText(exportFile).find("\"M\""), std::string::npos) << ReadText(exportFile);
+  EXPECT_EQ(f.run.FilesChanged, std::vector<fs::path>{exportFile});
+}
+
+// A file given as an export file that holds neither models nor data sources (an outline, a
+// program file) is not converted as an export without models: it is refused, naming it,
+// before anything is written.
+TEST(RunCommand, AnXmlFileThatIsNoProjectExportIsRefusedBeforeAnythingIsWritten) {
+  const char* const texts[] = {
+      "<Application><ProgramsRepositoryOutLine><Programs><Program id=\"1\"/></Programs>"
+      "</ProgramsRepositoryOutLine></Application>",
+      "<Application><ProgramsRepository><Programs><Task/></Programs></ProgramsRepository>"
+      "</Application>",
+      "<Application><ModelsX/><DataObjectsY/></Application>",
+  };
+  for (const char* text : texts) {
+    RunFixture f;
+    const fs::path file = f.folder.Path() / "Prg_1.xml";
+    WriteText(file, text);
+    f.run.Settings.ImportFileName = file.string();
+    EXPECT_EQ(f.runCommand(), RunResult::Stopped) << text;
+    EXPECT_EQ(f.state.LastStop.Message, "Project file seems invalid.") << text;
+    EXPECT_EQ(f.state.LastStop.Subject, file.string()) << text;
+    EXPECT_TRUE(f.exportRuns.empty()) << text;
+    EXPECT_FALSE(fs::exists(f.destination)) << text;
+    EXPECT_EQ(ReadText(file), text);
   }
 }
 

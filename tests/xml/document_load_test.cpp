@@ -24,7 +24,7 @@ const char* kProgram =
     "<Application Version=\"4.2\" Empty=\"\">\r\n"
     "  <Task Name=\"A &amp; B\" Quote=\"say &quot;hi&quot; 'x'\" val=\"\">\r\n"
     "    <LogicLine val=\"10\">\r\n"
-    "      <Condition val=\"x &lt; 2 &gt; y\"/>\r\n"
+    "      <Condition val=\"x &lt; 2 > y\"/>\r\n"
     "    </LogicLine>\r\n"
     "    <LogicLine val=\"20\">\r\n"
     "      <Condition val=\"done\"/>\r\n"
@@ -69,9 +69,9 @@ TEST_F(XmlLoadedDocument, WritesEveryKindOfTextAsReadAndAlwaysInUtf8) {
        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
        "<Application N=\"caf\xC3\xA9\">\r\n  <Task>d\xC3\xA9j\xC3\xA0</Task>\r\n"
        "  <Task/>\r\n</Application>\r\n"},
+      // On one line, without a declaration, as read.
       {"byte order mark", "\xEF\xBB\xBF<Application><Task v=\"1\"/><Task v=\"\"/></Application>",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-       "<Application>\r\n  <Task v=\"1\"/>\r\n  <Task v=\"\"/>\r\n</Application>\r\n"},
+       "\xEF\xBB\xBF<Application><Task v=\"1\"/><Task v=\"\"/></Application>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,7 +118,7 @@ TEST_F(XmlLoadedDocument, ChangesTouchOnlyWhatTheyChange) {
          copy.FirstChild().SetAttribute("val", "copied condition");
        },
        "<LogicLine val=\"11\">\r\n      <Condition val=\"copied condition\"/>",
-       "<LogicLine val=\"10\">\r\n      <Condition val=\"x &lt; 2 &gt; y\"/>"},
+       "<LogicLine val=\"10\">\r\n      <Condition val=\"x &lt; 2 > y\"/>"},
       {"original changed, copy kept",
        [](Node t) {
          t.InsertCopy(0, t.Child(1));
@@ -152,8 +152,8 @@ TEST_F(XmlLoadedDocument, ChangesTouchOnlyWhatTheyChange) {
          b.SetAttribute("Direction", "Co");
          t.InsertTakingContents(0, t.Child(0)).SetAttribute("val", "taken");
        },
-       "<Added val=\"2\"/>\r\n    <Added val=\"1\" Direction=\"Co\"/>",
-       "<LogicLine val=\"taken\">\r\n      <Condition val=\"x &lt; 2 &gt; y\"/>\r\n    </LogicLine>"
+       "<Added val=\"2\"/>\r\n    <Added Direction=\"Co\" val=\"1\"/>",
+       "<LogicLine val=\"taken\">\r\n      <Condition val=\"x &lt; 2 > y\"/>\r\n    </LogicLine>"
        "\r\n    <LogicLine val=\"10\"/>\r\n    <LogicLine val=\"20\">"},
   };
   for (const Case& c : cases) {

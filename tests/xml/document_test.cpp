@@ -83,20 +83,22 @@ TEST(XmlDocument, NewElementsAndAttributesOfEveryNameWriteAsMade) {
   }
   r.InsertChild(0, "Line").SetAttribute("a", "");
   const std::string written = doc->ToString(Layout::Compact);
+  // Attributes in ASCII order of their names; the text read had no declaration.
   EXPECT_EQ(written,
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><Line a=\"\"/><old a=\"1\"/>"
-            "<Line Line=\"w\"/><Line Line=\"w\"/><x-1.b x-1.b=\"v\" Line=\"w\"/>"
-            "<_u _u=\"v\" Line=\"w\"/><1x 1x=\"v\" Line=\"w\"/><a b a b=\"v\" Line=\"w\"/>"
-            "<\xC3\x9C \xC3\x9C=\"v\" Line=\"w\"/>< =\"v\" Line=\"w\"/></r>");
+            "<r><Line a=\"\"/><old a=\"1\"/>"
+            "<Line Line=\"w\"/><Line Line=\"w\"/><x-1.b Line=\"w\" x-1.b=\"v\"/>"
+            "<_u Line=\"w\" _u=\"v\"/><1x 1x=\"v\" Line=\"w\"/><a b Line=\"w\" a b=\"v\"/>"
+            "<\xC3\x9C Line=\"w\" \xC3\x9C=\"v\"/>< =\"v\" Line=\"w\"/></r>");
   r.Delete();
   Node again = doc->CreateRoot("again");
   again.AppendChild("Line");
   EXPECT_EQ(doc->Root(), again);
-  EXPECT_EQ(doc->ToString(Layout::Compact),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><again><Line/></again>");
+  EXPECT_EQ(doc->ToString(Layout::Compact), "<again><Line/></again>");
 }
 
-TEST(XmlDocument, AddAppendsWhileSetReplaces) {
+// Add adds another attribute of a name, Set replaces the first; a new attribute goes where
+// ASCII order of the names puts it.
+TEST(XmlDocument, AddAddsWhileSetReplaces) {
   auto doc = Document::Parse("<r><e val='1'/></r>");
   Node e = doc->Root().FirstChild();
   e.AddAttribute("val", "2");
@@ -107,8 +109,9 @@ TEST(XmlDocument, AddAppendsWhileSetReplaces) {
   EXPECT_EQ(e.AttributeValue(0), "3");
   EXPECT_EQ(e.AttributeValue(1), "2");
   e.SetAttribute("Exp", "7");
-  EXPECT_EQ(e.AttributeName(2), "Exp");
-  EXPECT_EQ(e.Value(), "3");
+  EXPECT_EQ(e.AttributeName(0), "Exp");
+  EXPECT_EQ(e.Value(), "7");
+  EXPECT_EQ(e.Attribute("val"), "3");
 }
 
 TEST(XmlDocument, SetAndRemoveAttributeTouchOnlyTheExactName) {
@@ -275,9 +278,11 @@ TEST(XmlDocument, EscapesOnlyWhatCannotStandForItself) {
   };
   const Case cases[] = {
       {"plain Kunden 顧客", "plain Kunden 顧客", "plain Kunden 顧客"},
-      {"a<b>c&d", "a&lt;b&gt;c&amp;d", "a&lt;b&gt;c&amp;d"},
+      // As the platform writes its files: ">" as it is in attribute values, control
+      // characters as hexadecimal references.
+      {"a<b>c&d", "a&lt;b>c&amp;d", "a&lt;b&gt;c&amp;d"},
       {"say \"hi\"", "say &quot;hi&quot;", "say \"hi\""},
-      {"tab\tline\nend\x1f", "tab&#9;line&#10;end&#31;", "tab\tline\nend\x1f"},
+      {"tab\tline\nend\x1f", "tab&#x9;line&#xA;end&#x1F;", "tab\tline\nend\x1f"},
       {"&&<<", "&amp;&amp;&lt;&lt;", "&amp;&amp;&lt;&lt;"},
   };
   for (const Case& c : cases) {
@@ -286,8 +291,7 @@ TEST(XmlDocument, EscapesOnlyWhatCannotStandForItself) {
     e.SetAttribute("val", c.value);
     e.SetText(c.value);
     EXPECT_EQ(doc->ToString(Layout::Compact),
-              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><e val=\"") +
-                  c.attributeWritten + "\">" + c.textWritten + "</e></r>")
+              std::string("<r><e val=\"") + c.attributeWritten + "\">" + c.textWritten + "</e></r>")
         << c.value;
   }
 }
@@ -296,16 +300,19 @@ TEST(XmlDocument, EscapesOnlyWhatCannotStandForItself) {
 // every position, in a text long enough that they start at every offset within a memory
 // page: the readable text must come back byte for byte.
 TEST(XmlDocument, TextsOfEveryLengthAndPlaceWriteExactly) {
-  const std::string entities[] = {"&amp;", "&lt;", "&gt;", "&quot;", "&#9;"};
+  // Each escaped byte as an attribute value and as text write it.
+  const std::pair<std::string, std::string> entities[] = {
+      {"&amp;", "&amp;"}, {"&lt;", "&lt;"}, {">", "&gt;"}, {"&quot;", ""}, {"&#x9;", ""}};
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>\r\n";
   for (int length = 1; length <= 40; ++length) {
     const std::string name = "N" + std::string(length - 1, 'a' + length % 26);
     for (int at = 0; at <= length; ++at) {
-      const std::string& entity = entities[(length + at) % std::size(entities)];
-      std::string value = std::string(at, 'v') + entity + std::string(length - at, 'w');
+      const auto& [inAttribute, inText] = entities[(length + at) % std::size(entities)];
+      std::string value = std::string(at, 'v') + inAttribute + std::string(length - at, 'w');
       std::string plain(length + at % 3, 'p');
       text += "  <" + name + " " + name + "=\"" + value + "\" b=\"" + plain + "\">";
-      text += entity == "&quot;" || entity == "&#9;" ? plain : value;
+      text +=
+          inText.empty() ? plain : std::string(at, 'v') + inText + std::string(length - at, 'w');
       text += "</" + name + ">\r\n";
     }
   }
@@ -334,8 +341,9 @@ TEST(XmlDocument, TextsOfEveryLengthAndPlaceWriteExactly) {
 // part of it, and grow with every save: such an element is written on one line.
 TEST(XmlDocument, ReadableLayoutKeepsMixedContentOnOneLine) {
   auto doc = Document::Parse(
-      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><m>lead<a><b/></a>tail<!--c--></m>"
-      "<v>1<!--n--><![CDATA[<raw>]]></v><k><![CDATA[x]]><a/></k><w></w><c><!--c--><d/></c></r>");
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r><m>lead<a><b/></a>tail<!--c--></m>"
+      "<v>1<!--n--><![CDATA[<raw>]]></v><k><![CDATA[x]]><a/></k><w></w><c><!--c--><d/></c></"
+      "r>\r\n");
   const std::string expected =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
       "<r>\r\n"

@@ -61,8 +61,12 @@ TEST(XmlIndentation, TheParsedTreeIsTheSame) {
     SCOPED_TRACE(text);
     const std::string left = withoutIndentation(text);
     EXPECT_LT(left.size(), std::string(text).size());
+    // Written in one layout, whatever the texts' own.
+    auto withoutDoc = Document::Parse(left);
+    auto withDoc = Document::Parse(text);
+    withoutDoc->SetTextLayout(withDoc->GetTextLayout());
     for (Layout layout : {Layout::Readable, Layout::Compact})
-      EXPECT_EQ(Document::Parse(left)->ToString(layout), Document::Parse(text)->ToString(layout));
+      EXPECT_EQ(withoutDoc->ToString(layout), withDoc->ToString(layout));
   }
 }
 
