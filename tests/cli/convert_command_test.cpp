@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 
 #include "cli/cli_runner.h"
 #include "log/openpyxl_reader.h"
+#include "xml/document.h"
 
 namespace tavelin {
 namespace {
@@ -326,6 +328,57 @@ TEST(ConvertCommand, DiffShowsEveryProgramFileTheExampleWouldChange) {
   EXPECT_TRUE(Contains(r.out, "\n@@ -")) << r.out.substr(0, 400);
   EXPECT_EQ(ReadFile(source / "Prg_2.xml"), before);
   EXPECT_FALSE(std::filesystem::exists(work / "Out"));
+}
+
+// A program file of version 14 in the platform's layout with LF line ends, as a git checkout
+// holds it.
+std::string platformLayoutCustomers() {
+  auto doc = xml::Document::Parse(
+      "<Application><Header><Version val=\"14120.00\"/></Header><ProgramsRepository><Programs>" +
+      testing::OnlineTaskXml("Customers",
+                             testing::LineXml("<Update><Direction val=\"F\"/></Update>")) +
+      "</Programs></ProgramsRepository></Application>");
+  xml::TextLayout layout;
+  layout.Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>";
+  layout.LineEnd = "\n";
+  layout.BlankLinesAroundRootChildren = true;
+  doc->SetTextLayout(layout);
+  return doc->ToString();
+}
+
+// A converted file keeps its layout and line ends, and the diff of a conversion shows the lines
+// of what the conversion changed and no other.
+TEST(ConvertCommand, AConvertedFileKeepsItsLayoutAndOnlyChangedLinesDiffer) {
+  const std::string text = platformLayoutCustomers();
+  Project p({{"7", text}});
+  const std::string inPlace = "convert --in-place --quiet " + Quoted(p.descriptor);
+  testing::CliResult preview = RunTavelin(p.folder, inPlace + " --dry-run --diff");
+  ASSERT_EQ(preview.exitCode, 0) << preview.err;
+  ASSERT_EQ(RunTavelin(p.folder, inPlace).exitCode, 0);
+  const std::string converted = ReadFile(p.Source("7"));
+  EXPECT_NE(converted, text);
+  EXPECT_EQ(converted.find('\r'), std::string::npos);
+  const std::string head = text.substr(0, text.find("<ProgramsRepository>"));
+  EXPECT_EQ(converted.substr(0, head.size()), head);
+  EXPECT_TRUE(converted.ends_with("  </ProgramsRepository>\n\n</Application>\n")) << converted;
+
+  // One hunk: the Record Main's selects get their flow numbers, the Update leaves for the
+  // handler that takes the Level-M unit's place; nothing else differs.
+  std::vector<std::string> removed;
+  int hunks = 0;
+  std::istringstream lines(preview.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("@@")) ++hunks;
+    if (line.starts_with("-") && !line.starts_with("---"))
+      removed.push_back(line.substr(line.find_first_not_of(" -")));
+  }
+  EXPECT_EQ(hunks, 1) << preview.out;
+  EXPECT_EQ(removed,
+            (std::vector<std::string>{
+                "<Select FieldID=\"1\" Name=\"A\">", "<Update>", "<Direction val=\"F\"/>",
+                "</Update>", "</LogicLine>", "<LogicLine>", "<Select FieldID=\"2\" Name=\"B\">",
+                "<LogicUnit id=\"2\" propagate=\"N\">", "<Level val=\"M\"/>", "<Type val=\"M\"/>"}))
+      << preview.out;
 }
 
 TEST(SettingsCommand, ListsTheRulesAndStoresThemByName) {

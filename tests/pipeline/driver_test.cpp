@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <set>
@@ -120,6 +121,38 @@ TEST(Driver, ObserverFollowsProgramsAndPassesInOrder) {
   EXPECT_EQ(passes.back(), 27);
   EXPECT_TRUE(std::is_sorted(passes.begin(), passes.end()));
   EXPECT_EQ(std::adjacent_find(passes.begin(), passes.end()), passes.end());
+}
+
+// A program whose text the conversion leaves as it was is not written in place (bytes and time
+// stay) and is copied byte for byte into a destination; one whose text changes is written
+// although no pass set the program-changed flag.
+TEST(Driver, OnlyFilesWhoseTextChangesAreWritten) {
+  const std::string mainWithEvent = mainProgramXml(
+      "<EVNT DESC=\"gZoom\" FORCE_EXIT=\"E\" id=\"1\"><Event><EventType val=\"I\"/>"
+      "<InternalEventID val=\"34\"/></Event></EVNT>");
+  const std::string batch = ProgramXml(
+      "<Task><Header description=\"Nightly\"><TaskType val=\"B\"/></Header><TaskLogic>"
+      "<LogicUnit id=\"1\"><Level val=\"R\"/><Type val=\"M\"/></LogicUnit></TaskLogic></Task>");
+  // A batch task loses its Level-M unit; no pass counts that as a change of the program.
+  const std::string batchWithLevelM = ProgramXml(
+      "<Task><Header description=\"Weekly\"><TaskType val=\"B\"/></Header><TaskLogic>"
+      "<LogicUnit id=\"1\"><Level val=\"M\"/><Type val=\"M\"/></LogicUnit></TaskLogic></Task>");
+  Fixture f({{"1", mainWithEvent}, {"2", batch}, {"3", batchWithLevelM}});
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const char* id : {"1", "2", "3"}) std::filesystem::last_write_time(f.Source(id), old);
+  ConvertProject(f.run);
+  EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"1 Main No changes", "2 Nightly No changes",
+                                                      "3 Weekly No changes"}));
+  for (const char* id : {"1", "2"}) EXPECT_EQ(std::filesystem::last_write_time(f.Source(id)), old);
+  EXPECT_EQ(ReadFile(f.Source("1")), mainWithEvent);
+  EXPECT_NE(ReadFile(f.Source("3")), batchWithLevelM);
+  EXPECT_EQ(f.run.FilesChanged, std::vector<std::filesystem::path>{f.Source("3")});
+
+  Fixture into({{"1", mainProgramXml()}, {"2", batch}});
+  into.IntoDestination();
+  ConvertProject(into.run);
+  EXPECT_EQ(ReadFile(into.folder / "Dest" / "Source" / "Prg_2.xml"), batch);
+  EXPECT_EQ(into.run.FilesChanged, std::vector<std::filesystem::path>{into.Source("1")});
 }
 
 TEST(Driver, InPlaceSavesOnlyProgramsInRangeAndTheMainProgram) {
