@@ -12,9 +12,6 @@ namespace tavelin {
 
 namespace {
 
-constexpr std::string_view kConditionNo = "78";
-constexpr std::string_view kConditionYes = "89";
-
 // A given condition: its expression number, and whether it is a plain No.
 struct GivenCondition {
   int Expression = 0;
@@ -188,9 +185,9 @@ void AddConditionToOperation(ConversionRun& run, int programNo, int taskNo, xml:
   xml::Node unitCondition = unit.FirstChildByName(kCondition);
   if (given.IsNo) {
     if (!unitCondition)
-      unit.AppendChild(kCondition).AddAttribute(kVal, kConditionNo);
+      unit.AppendChild(kCondition).AddAttribute(kVal, kUnitConditionNo);
     else
-      unitCondition.SetAttribute(kVal, kConditionNo);
+      unitCondition.SetAttribute(kVal, kUnitConditionNo);
     return;
   }
   if (!unitCondition) {
@@ -199,7 +196,7 @@ void AddConditionToOperation(ConversionRun& run, int programNo, int taskNo, xml:
     return;
   }
   const std::string_view current = unitCondition.Attribute(kVal);
-  if (current == kConditionYes || current == kConditionNo) {
+  if (current == kUnitConditionYes || current == kUnitConditionNo) {
     unitCondition.SetAttribute(kVal, conditionReference(findOrAppend(target, text, true)));
     return;
   }

@@ -52,7 +52,7 @@ xml::Node appendNewHandler(xml::Node taskLogic, std::string_view level, std::str
   appendWithValue(unit, "Scope", level == "C" ? "S" : "T");
   appendWithValue(unit, "EngineDirective", "S");
   appendWithValue(unit, "ShowMessage", "Y");
-  appendWithValue(unit, kCondition, "89");
+  appendWithValue(unit, kCondition, kUnitConditionYes);
   if (!IsBlank(name)) appendWithValue(unit, "TXT", name);
   xml::Node event = unit.AppendChild("Event");
   appendWithValue(event, kEventType, "S");

@@ -211,7 +211,9 @@ void moveZoomBeforeOperation(Region& region, int index) {
 
 // --- The three targets.
 
-// The Control Prefix runs only when the control is entered by the Next Field event.
+// The Control Prefix runs only when the control is entered by the Next Field event: the
+// condition that says so becomes the unit's one condition. A Control Prefix of the user's own
+// whose condition is an expression runs when both hold; one that never runs stays so.
 void addNextFieldCondition(Region& region, xml::Node controlPrefix) {
   xml::Node task = region.TaskLogic.Parent();
   xml::Node expressions = task.FirstChildByName(kExpressions);
@@ -220,8 +222,22 @@ void addNextFieldCondition(Region& region, xml::Node controlPrefix) {
   const int id = GetLastExpressionId(expressions) + 1;
   AppendNewExpression(expressions, id, kNextFieldEventCondition).SetMark(kAddedExpressionMark);
   const int number = expressions.ChildCount();
-  controlPrefix.AppendChild(kCondition)
-      .AddAttribute(kVal, std::string("-").append(std::to_string(number)));
+  xml::Node condition = controlPrefix.FirstChildByName(kCondition);
+  if (!condition) condition = controlPrefix.AppendChild(kCondition);
+  const std::string_view current = condition.Attribute(kVal);
+  if (current.empty() || current == kUnitConditionYes) {
+    condition.SetAttribute(kVal, std::string("-").append(std::to_string(number)));
+  } else if (ParseInt32(current) < 0) {
+    xml::Document given;
+    given.CreateRoot(kCondition).SetAttribute(kExp, std::to_string(number));
+    AddConditionToOperation(region.Run, region.ProgramNo, region.TaskNo, controlPrefix, false,
+                            given.Root());
+  }
+}
+
+// The entry of a move tells of the line the operation went to, until a later pass deletes it.
+void recordMove(Region& region, xml::Node copiedLine, int entryIndex) {
+  region.Run.MovedLines.Record(copiedLine, static_cast<std::size_t>(entryIndex));
 }
 
 void copyToControlPrefix(Region& region, int index) {
@@ -232,9 +248,12 @@ void copyToControlPrefix(Region& region, int index) {
   }
   xml::Node lines = GetOrCreateLogicLines(region.ControlPrefix);
   for (int remark : region.AttachedRemarks[index]) lines.AppendCopy(region.Lines[remark]);
-  setDirectionIfPresent(lines.AppendCopy(region.Lines[index]), "F");
+  xml::Node copy = lines.AppendCopy(region.Lines[index]);
+  setDirectionIfPresent(copy, "F");
   xml::Node line = region.Lines[index];
-  LogOperationMovedToControlPrefix(region.Run.Log(), line.OperationNumber(), OperationKind(line));
+  recordMove(region, copy,
+             LogOperationMovedToControlPrefix(region.Run.Log(), line.OperationNumber(),
+                                              OperationKind(line)));
 }
 
 void copyToControlSuffix(Region& region, int index) {
@@ -242,13 +261,16 @@ void copyToControlSuffix(Region& region, int index) {
     region.ControlSuffix =
         FindOrCreateHandler(region.Run, region.TaskLogic, "C", "S", true, region.ControlName);
   xml::Node lines = GetOrCreateLogicLines(region.ControlSuffix);
-  setDirectionIfPresent(lines.InsertCopy(0, region.Lines[index]), "B");
+  xml::Node copy = lines.InsertCopy(0, region.Lines[index]);
+  setDirectionIfPresent(copy, "B");
   int position = 0;
   for (int remark : region.AttachedRemarks[index])
     lines.InsertCopy(position++, region.Lines[remark]);
   region.SuffixInserted += position + 1;
   xml::Node line = region.Lines[index];
-  LogOperationMovedToControlSuffix(region.Run.Log(), line.OperationNumber(), OperationKind(line));
+  recordMove(region, copy,
+             LogOperationMovedToControlSuffix(region.Run.Log(), line.OperationNumber(),
+                                              OperationKind(line)));
 }
 
 xml::Node appendMarkedLine(xml::Node lines, std::string_view operation) {
@@ -276,7 +298,9 @@ void copyToRecordPrefix(Region& region, int index) {
   xml::Node::Exchange(blockEnd, copy);
   setDirectionIfPresent(copy, "F");
   xml::Node line = region.Lines[index];
-  LogOperationMovedToRecordPrefix(region.Run.Log(), line.OperationNumber(), OperationKind(line));
+  recordMove(region, copy,
+             LogOperationMovedToRecordPrefix(region.Run.Log(), line.OperationNumber(),
+                                             OperationKind(line)));
 }
 
 bool goesForward(std::string_view d, const ConversionRun& run) {

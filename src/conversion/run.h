@@ -13,6 +13,7 @@
 #include "conversion/control_name_lists.h"
 #include "conversion/file_version.h"
 #include "conversion/generated_expressions.h"
+#include "conversion/moved_line_entries.h"
 #include "conversion/moved_operations.h"
 #include "conversion/new_handler_entry_index.h"
 #include "conversion/recompute_list.h"
@@ -91,6 +92,7 @@ struct ConversionRun {
   ControlNameLists ControlNames;           // TFixedControlName, TCtrl
   RecomputeList Recompute;                 // TRecompute
   NewHandlerEntryIndex NewHandlerEntries;  // withdrawal of empty generated handlers' entries
+  MovedLineEntries MovedLines;             // withdrawal of moves into lines deleted later
   ZoomControlIndex ZoomControls;           // look-ups of the Select Program pass
 
   // Record Main operations that went into handlers whole, until the clean-up keeps them.

@@ -36,6 +36,9 @@ inline constexpr std::string_view kBlockLoop = "L";
 inline constexpr std::string_view kLevelRecord = "R";
 inline constexpr std::string_view kLevelM = "M";
 inline constexpr std::string_view kTypeMain = "M";
+// A logic unit's Condition `val`: Yes, No, or "-" and the number of an expression.
+inline constexpr std::string_view kUnitConditionYes = "89";
+inline constexpr std::string_view kUnitConditionNo = "78";
 inline constexpr std::string_view kPublicObject = "PublicObject";
 inline constexpr std::string_view kComponent = "comp";
 inline constexpr std::string_view kNoComponent = "-1";

@@ -111,11 +111,13 @@ int logFormControl(const LogWriter& log, int code, int form, const std::string& 
   return index;
 }
 
-void logMoved(const LogWriter& log, int code, int operationNumber, std::string_view elementName) {
-  TLogData& e = appendCurrent(log, code);
+int logMoved(const LogWriter& log, int code, int operationNumber, std::string_view elementName) {
+  int index = 0;
+  TLogData& e = appendCurrent(log, code, &index);
   e.MovedOperationNumber = operationNumber;
   e.MovedOperationName = GetOperationDisplayName(elementName);
   e.Details = operationDetails(operationNumber, e.MovedOperationName);
+  return index;
 }
 
 }  // namespace
@@ -255,19 +257,19 @@ void LogOperationRemoved(const LogWriter& log, int operationNumber, std::string_
   e.Details = operationDetails(operationNumber, e.RemovedOperationName);
 }
 
-void LogOperationMovedToRecordPrefix(const LogWriter& log, int operationNumber,
+int LogOperationMovedToRecordPrefix(const LogWriter& log, int operationNumber,
+                                    std::string_view elementName) {
+  return logMoved(log, kMovedToRecordPrefix, operationNumber, elementName);
+}
+
+int LogOperationMovedToControlPrefix(const LogWriter& log, int operationNumber,
                                      std::string_view elementName) {
-  logMoved(log, kMovedToRecordPrefix, operationNumber, elementName);
+  return logMoved(log, kMovedToControlPrefix, operationNumber, elementName);
 }
 
-void LogOperationMovedToControlPrefix(const LogWriter& log, int operationNumber,
-                                      std::string_view elementName) {
-  logMoved(log, kMovedToControlPrefix, operationNumber, elementName);
-}
-
-void LogOperationMovedToControlSuffix(const LogWriter& log, int operationNumber,
-                                      std::string_view elementName) {
-  logMoved(log, kMovedToControlSuffix, operationNumber, elementName);
+int LogOperationMovedToControlSuffix(const LogWriter& log, int operationNumber,
+                                     std::string_view elementName) {
+  return logMoved(log, kMovedToControlSuffix, operationNumber, elementName);
 }
 
 void LogOperationsMovedForEmptyForm(const LogWriter& log, std::string_view targetLetter) {

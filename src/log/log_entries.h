@@ -104,12 +104,12 @@ void LogNonExecutedOperationRemoved(const LogWriter& log, int operationNumber,
 void LogNewHandler(const LogWriter& log, std::string_view level, std::string_view type,
                    const std::string& target, xml::Node handlerNode);
 void LogOperationRemoved(const LogWriter& log, int operationNumber, std::string_view elementName);
-void LogOperationMovedToRecordPrefix(const LogWriter& log, int operationNumber,
+int LogOperationMovedToRecordPrefix(const LogWriter& log, int operationNumber,
+                                    std::string_view elementName);
+int LogOperationMovedToControlPrefix(const LogWriter& log, int operationNumber,
                                      std::string_view elementName);
-void LogOperationMovedToControlPrefix(const LogWriter& log, int operationNumber,
-                                      std::string_view elementName);
-void LogOperationMovedToControlSuffix(const LogWriter& log, int operationNumber,
-                                      std::string_view elementName);
+int LogOperationMovedToControlSuffix(const LogWriter& log, int operationNumber,
+                                     std::string_view elementName);
 void LogOperationsMovedForEmptyForm(const LogWriter& log, std::string_view targetLetter);
 void LogEmptyLogicUnitRemoved(const LogWriter& log, xml::Node logicUnit);
 void LogVariableOnSeveralForms(const LogWriter& log, const std::string& variableCode,

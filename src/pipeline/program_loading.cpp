@@ -97,6 +97,7 @@ void StartProgram(ConversionRun& run, int programCount) {
   run.ConversionLog.clear();
   run.ControlNames.Clear();
   run.NewHandlerEntries.Clear();
+  run.MovedLines.Clear();
   run.ZoomControls.Clear();
   run.MovedOperations.Clear();
   run.GlobalZoomEventName = GlobalZoomEventNameFromSetting(run.Settings.GlobalZoomEventName);

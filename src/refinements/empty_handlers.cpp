@@ -19,6 +19,14 @@ bool isEmptyUnit(xml::Node unit) {
   return true;
 }
 
+// Deletes a unit; a move into one of its lines is told of no more.
+void deleteUnit(ConversionRun& run, xml::Node unit) {
+  xml::Node lines = unit.FirstChildByName(kLogicLines);
+  for (xml::Node line = lines.FirstChild(); line; line = line.NextSibling())
+    run.MovedLines.Withdraw(run.ConversionLog, line);
+  unit.Delete();
+}
+
 }  // namespace
 
 void DeleteEmptyHandlers(ConversionRun& run, TaskWorkItem& item) {
@@ -30,10 +38,10 @@ void DeleteEmptyHandlers(ConversionRun& run, TaskWorkItem& item) {
         // A handler this run created and left empty was never a change for the user.
         run.NewHandlerEntries.Withdraw(run.ConversionLog, run.CurrentProgramNumber,
                                        run.CurrentTaskNumber, unit);
-        unit.Delete();
+        deleteUnit(run, unit);
       } else if (run.Settings.DeleteEmptyHandlers) {
         LogEmptyLogicUnitRemoved(run.Log(), unit);
-        unit.Delete();
+        deleteUnit(run, unit);
       }
     }
     unit = previous;

@@ -84,8 +84,11 @@ void moveBlockConditionToUnit(ConversionRun& run, const TaskWorkItem& item, xml:
   xml::Node end = findHandlerWideEnd(block);
   if (!end) return;
   AddConditionToOperation(run, item.ProgramNo, item.TaskNo, unit, false, condition);
-  end.Delete();
-  block.Delete();
+  // The block's lines go: a move into them is told of no more.
+  for (xml::Node line : {end, block}) {
+    run.MovedLines.Withdraw(run.ConversionLog, line);
+    line.Delete();
+  }
 }
 
 }  // namespace

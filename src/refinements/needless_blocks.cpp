@@ -82,15 +82,17 @@ bool markNeedlessBlocks(const UnitLines& lines, std::vector<char>& marked) {
 }
 
 // Deletes the marked lines, and on the first sweep the lines an earlier pass left with the
-// delete mark, from the last to the first; true when it deleted any.
+// delete mark, from the last to the first; true when it deleted any. A line the earlier pass
+// marked was logged as removed there, and a move into a line that goes is no move.
 bool deleteMarkedLines(ConversionRun& run, UnitLines& lines, const std::vector<char>& marked,
                        bool firstSweep) {
   bool deleted = false;
   for (int i = lines.size() - 1; i >= 0; --i) {
     xml::Node line = lines.Nodes[i];
     if (!marked[i] && !(firstSweep && line.Mark() == kDeleteMark)) continue;
-    if (IsBlockLine(lines.Kinds[i]) && line.OperationNumber() > 0)
+    if (marked[i] && IsBlockLine(lines.Kinds[i]) && line.OperationNumber() > 0)
       LogOperationRemoved(run.Log(), line.OperationNumber(), kBlock);
+    run.MovedLines.Withdraw(run.ConversionLog, line);
     line.Delete();
     lines.Nodes[i] = xml::Node();
     deleted = true;

@@ -141,12 +141,50 @@ TEST_F(BeforeFirstControlTest, ControlPrefixOperationsShareOneNextFieldCondition
   EXPECT_EQ(ChildVal(added, "ExpAttribute"), "B");
   // A fresh id: the fourth expression must not take the id 4 that the third one has.
   EXPECT_EQ(added.Attribute("id"), "5");
+  // The unit's one condition says it: a reader takes the first Condition of a unit.
   int conditions = 0;
   for (xml::Node child = prefix.FirstChild(); child; child = child.NextSibling())
     if (child.Name() == "Condition") ++conditions;
-  EXPECT_EQ(conditions, 2);
-  EXPECT_EQ(prefix.LastChild().PreviousSibling().Attribute("val"), "-4");
+  EXPECT_EQ(conditions, 1);
+  EXPECT_EQ(ChildVal(prefix, "Condition"), "-4");
   EXPECT_TRUE(IsWellFormed(f.Task));
+}
+
+// A Control Prefix of the user's own keeps its one Condition: Yes becomes the Next Field
+// condition, an expression is combined with it, and a No stays No.
+TEST(BeforeFirstControl, AControlPrefixOfTheUsersOwnKeepsOneCondition) {
+  struct Case {
+    const char* condition;
+    const char* expected;
+    const char* combinedSyntax;  // of the expression the unit refers to at the end; "" none
+  };
+  const Case cases[] = {
+      {"89", "-2", ""},
+      {"-1", "-1", "(A>0) And (ExpCalc('2'EXP))"},
+      {"78", "78", ""},
+  };
+  for (const Case& c : cases) {
+    testing::TaskFixture f;
+    TaskShape shape;
+    shape.RecordMain = Op("u", "F") + Select(1);
+    shape.Forms = testing::ThreeControls();
+    shape.Expressions = testing::Expression(1, "A>0");
+    shape.MoreUnits = std::string("<LogicUnit id='7'><Level val='C'/><Type val='P'/>") +
+                      "<Condition val='" + c.condition + "'/><TXT val='ctlA'/></LogicUnit>";
+    f.Load(shape);
+    ConvertOperationsBeforeFirstControl(f.run, 1, 0, f.TaskLogic());
+    xml::Node prefix = f.Unit("C", "P", "ctlA");
+    EXPECT_EQ(f.CountUnits("C", "P", "ctlA"), 1) << c.condition;
+    int conditions = 0;
+    for (xml::Node child = prefix.FirstChild(); child; child = child.NextSibling())
+      if (child.Name() == "Condition") ++conditions;
+    EXPECT_EQ(conditions, 1) << c.condition;
+    EXPECT_EQ(ChildVal(prefix, "Condition"), c.expected) << c.condition;
+    if (*c.combinedSyntax)
+      EXPECT_EQ(ChildVal(f.Task.FirstChildByName("Expressions").Child(0), "ExpSyntax"),
+                c.combinedSyntax)
+          << c.condition;
+  }
 }
 
 TEST_F(BeforeFirstControlTest, BackwardBlockIsReorderedInTheControlSuffix) {

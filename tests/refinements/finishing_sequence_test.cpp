@@ -3,6 +3,7 @@
 
 #include "conversion/record_main.h"
 #include "refinements/blank_remarks_in_handlers.h"
+#include "refinements/conditioned_blocks_around_selects.h"
 #include "refinements/empty_handlers.h"
 #include "refinements/end_block_numbering.h"
 #include "refinements/flow_numbering.h"
@@ -31,15 +32,17 @@ using testing::TaskShape;
 struct FinishingSequenceTest : ::testing::Test {
   testing::TaskFixture f;
 
-  void ConvertAndFinish(const std::string& recordMain) {
+  void ConvertAndFinish(const std::string& recordMain, const std::string& expressions = "") {
     TaskShape shape;
     shape.RecordMain = recordMain;
     shape.Forms = testing::ThreeControls();
+    shape.Expressions = expressions;
     f.Load(shape);
     ConversionRun& run = f.run;
     TaskWorkItem& item = f.Item;
     MarkControlSelects(run, item);
     NameBlankControls(run, item);
+    PrepareConditionedBlocks(run, item);
     ConvertRecordMain(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
     ChangeLevelToMainLevel(run, item);
     RemoveBlankRemarksInHandlers(run, item);
@@ -84,6 +87,40 @@ TEST_F(FinishingSequenceTest, ConvertedBlocksStayWellFormedAndNumbered) {
       if (line.FirstChild().Name() == "BLOCK") {
         EXPECT_GT(ParseInt32(line.FirstChild().Attribute("EndBlock")), 0);
       }
+}
+
+// The log tells of the file written. A conditioned block around the controls leaves an empty
+// part block before the first control (only a Zoom Before operation stands there); its lines
+// are moved into the Control Prefix and Suffix, which then hold nothing but a needless block
+// and go: the moves and the handlers are not told of.
+TEST_F(FinishingSequenceTest, MovesIntoLinesThatAreDeletedAfterwardsAreNotLogged) {
+  ConvertAndFinish(If("guard", "C", "S", "<Condition Exp='1' val='-1'/>") + Op("zoom", "F", "Z") +
+                       Select(1) + Op("u", "F") + Select(2) + testing::End("end"),
+                   testing::Expression(1, "A>0"));
+  EXPECT_EQ(f.CountUnits("C", "P", "ctlA"), 0);
+  EXPECT_EQ(f.CountUnits("C", "S", "ctlA"), 0);
+  for (const TLogData& entry : f.run.ConversionLog) {
+    EXPECT_TRUE(entry.ChangeCode < 12 || entry.ChangeCode > 14)
+        << entry.ChangeCode << entry.Details;
+    if (entry.ChangeCode == kNewHandlerCreated)
+      EXPECT_EQ(entry.Details.view().find("Control Prefix"), std::string::npos) << entry.Details;
+    if (entry.ChangeCode == kNewHandlerCreated)
+      EXPECT_EQ(entry.Details.view().find("Control Suffix"), std::string::npos) << entry.Details;
+  }
+  EXPECT_TRUE(IsWellFormed(f.Task));
+}
+
+// A Zoom After block before the first control can never run: it is logged as removed once,
+// not again when its marked lines are deleted.
+TEST_F(FinishingSequenceTest, ABlockLoggedAsRemovedIsNotLoggedAgainWhenDeleted) {
+  ConvertAndFinish(If("zoom", "C", "J") + Op("a", "F", "J") + testing::End("end") +
+                   Op("u", "F", "S") + Select(1) + Op("v", "F") + Select(2));
+  std::vector<int> removals;
+  for (const TLogData& entry : f.run.ConversionLog)
+    if (entry.ChangeCode == kUnreachableOperationRemoved || entry.ChangeCode == kOperationRemoved)
+      removals.push_back(entry.ChangeCode);
+  EXPECT_EQ(removals, (std::vector<int>{6, 6, 6}));
+  EXPECT_TRUE(IsWellFormed(f.Task));
 }
 
 }  // namespace
