@@ -1174,7 +1174,8 @@ class Writer {
   // `skipped`: a child of the document that is not written, or null.
   Writer(Layout layout, const TextLayout& textLayout, OutputBuffer& out, Raw skipped)
       : text_(textLayout),
-        readable_(layout == Layout::Readable && !textLayout.LineEnd.empty()),
+        compact_(layout == Layout::Compact),
+        readable_(!compact_ && !textLayout.LineEnd.empty()),
         indentIsSpaces_(textLayout.Indent.find_first_not_of(' ') == std::string::npos),
         out_(out),
         skipped_(skipped) {}
@@ -1218,11 +1219,11 @@ class Writer {
     return true;
   }
 
-  // Ends the line of a node at `depth` whose text is complete; the text's last line ends as
-  // the text read did.
+  // Ends the line of a node at `depth` whose text is complete; the text ends as the text read
+  // did, unless it is written compact.
   void endLine(pugi::xml_node n, std::size_t depth) {
-    if (depth == 0 && !text_.FinalLineEnd && lastWritten(n)) return;
-    newline();
+    if (depth != 0 || !lastWritten(n)) return newline();
+    if (!compact_) out_.Append(text_.FinalLineEnd);
   }
 
   // The declaration is written as it was read, whatever its place among the document's
@@ -1370,6 +1371,7 @@ class Writer {
   }
 
   const TextLayout& text_;
+  const bool compact_;
   bool readable_;
   const bool indentIsSpaces_;
   OutputBuffer& out_;

@@ -47,11 +47,11 @@ bool isStartTag(std::string_view text, std::size_t at) {
   return at + 1 < text.size() && text[at + 1] != '/' && text[at + 1] != '!' && text[at + 1] != '?';
 }
 
-// The line end of the first line, or none.
-std::string firstLineEnd(std::string_view text) {
-  const std::size_t end = text.find_first_of("\r\n");
+// The first line end in `whitespace`, or none.
+std::string firstLineEnd(std::string_view whitespace) {
+  const std::size_t end = whitespace.find_first_of("\r\n");
   if (end == std::string_view::npos) return {};
-  if (text[end] == '\r') return text.substr(end, 2) == "\r\n" ? "\r\n" : "\r";
+  if (whitespace[end] == '\r') return whitespace.substr(end, 2) == "\r\n" ? "\r\n" : "\r";
   return "\n";
 }
 
@@ -72,18 +72,28 @@ std::string_view whitespaceAt(std::string_view text, std::size_t at) {
   return text.substr(at, end - at);
 }
 
-// Reads what stands before the document element's first child: whether an empty line comes
-// before it, and its indentation. A text on one line stays on one line. `afterRoot` is the
-// offset just past the document element's start tag.
+// Reads what stands before the document element's first child: its line end (where none came
+// before), whether an empty line comes before it, and its indentation. A text whose document
+// element holds its children on its own line stays on one line. `afterRoot` is the offset just
+// past the document element's start tag.
 void readRootChildLayout(std::string_view text, std::size_t afterRoot, TextLayout& layout) {
   const std::string_view gap = whitespaceAt(text, afterRoot);
   const std::size_t next = afterRoot + gap.size();
   if (next >= text.size() || text[next] != '<' || text.substr(next, 2) == "</") return;
   const int lineEnds = lineEndsIn(gap);
   if (lineEnds == 0) return;
+  if (layout.LineEnd.empty()) layout.LineEnd = firstLineEnd(gap);
   layout.BlankLinesAroundRootChildren = lineEnds >= 2;
   const std::size_t lineStart = gap.find_last_of("\r\n") + 1;
   layout.Indent = std::string(gap.substr(lineStart));
+}
+
+// The line end that ends the text, or none.
+std::string finalLineEnd(std::string_view text) {
+  if (text.ends_with("\r\n")) return "\r\n";
+  if (text.ends_with("\n")) return "\n";
+  if (text.ends_with("\r")) return "\r";
+  return {};
 }
 
 // Whether the first empty element after `from` ends with " />".
@@ -113,6 +123,8 @@ std::string DeclarationNamingUtf8(std::string_view declaration) {
   return result.replace(open + 1, close - open - 1, "UTF-8");
 }
 
+// Line ends are read from the whitespace between pieces of markup, never from inside one (a
+// comment's text, a value): the parser may change those, and they say nothing of the layout.
 std::optional<TextLayout> DetectTextLayout(std::string_view text) {
   if (mayBeWide(text)) return std::nullopt;
   TextLayout layout;
@@ -127,16 +139,20 @@ std::optional<TextLayout> DetectTextLayout(std::string_view text) {
       at = end;
     }
   }
-  layout.LineEnd = firstLineEnd(text);
-  layout.FinalLineEnd = !text.empty() && (text.back() == '\n' || text.back() == '\r');
-  // The document element's start tag: past comments and processing instructions before it.
-  for (at = text.find('<', at); at != std::string_view::npos; at = text.find('<', at)) {
+  layout.LineEnd.clear();
+  layout.FinalLineEnd = finalLineEnd(text);
+  // Up to the document element's start tag, past comments and processing instructions.
+  while (at < text.size()) {
+    const std::string_view space = whitespaceAt(text, at);
+    if (layout.LineEnd.empty()) layout.LineEnd = firstLineEnd(space);
+    at += space.size();
+    if (at >= text.size() || text[at] != '<') break;
     const std::size_t end = endOfMarkup(text, at);
-    if (end == std::string_view::npos) return layout;
+    if (end == std::string_view::npos) break;
     if (isStartTag(text, at)) {
       if (text[end - 2] != '/') readRootChildLayout(text, end, layout);
       layout.SpaceBeforeEmptyElementEnd = spaceBeforeEmptyElementEnd(text, at);
-      return layout;
+      break;
     }
     at = end;
   }

@@ -13,15 +13,15 @@ struct TextLayout {
   // an encoding other than UTF-8 names UTF-8 here, as the text is written in UTF-8.
   std::string Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
   bool ByteOrderMark = false;  // a UTF-8 byte order mark before everything
-  // The line end of the first line ("\r\n", "\n" or "\r"); empty for a text on one line, which
-  // stays on one line.
+  // The line end between the lines of markup ("\r\n", "\n" or "\r"), as the first line
+  // shows it; empty for a text whose markup stands on one line, which stays on one line.
   std::string LineEnd = "\r\n";
   std::string Indent = "  ";  // one level of indentation
   // An empty line before each child of the document element and before its end tag, as the
   // platform writes its program files.
   bool BlankLinesAroundRootChildren = false;
   bool SpaceBeforeEmptyElementEnd = false;  // "<Level val="C" />" rather than "<Level val="C"/>"
-  bool FinalLineEnd = true;                 // the last line ends with a line end
+  std::string FinalLineEnd = "\r\n";        // what ends the text after its last markup
 };
 
 // The layout of a text in UTF-8 or another encoding of one byte per character; nothing for a

@@ -341,6 +341,7 @@ std::string platformLayoutCustomers() {
   xml::TextLayout layout;
   layout.Declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>";
   layout.LineEnd = "\n";
+  layout.FinalLineEnd = "\n";
   layout.BlankLinesAroundRootChildren = true;
   doc->SetTextLayout(layout);
   return doc->ToString();

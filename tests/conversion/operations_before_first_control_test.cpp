@@ -180,10 +180,11 @@ TEST(BeforeFirstControl, AControlPrefixOfTheUsersOwnKeepsOneCondition) {
       if (child.Name() == "Condition") ++conditions;
     EXPECT_EQ(conditions, 1) << c.condition;
     EXPECT_EQ(ChildVal(prefix, "Condition"), c.expected) << c.condition;
-    if (*c.combinedSyntax)
+    if (*c.combinedSyntax) {
       EXPECT_EQ(ChildVal(f.Task.FirstChildByName("Expressions").Child(0), "ExpSyntax"),
                 c.combinedSyntax)
           << c.condition;
+    }
   }
 }
 

@@ -102,10 +102,9 @@ TEST_F(FinishingSequenceTest, MovesIntoLinesThatAreDeletedAfterwardsAreNotLogged
   for (const TLogData& entry : f.run.ConversionLog) {
     EXPECT_TRUE(entry.ChangeCode < 12 || entry.ChangeCode > 14)
         << entry.ChangeCode << entry.Details;
-    if (entry.ChangeCode == kNewHandlerCreated)
-      EXPECT_EQ(entry.Details.view().find("Control Prefix"), std::string::npos) << entry.Details;
-    if (entry.ChangeCode == kNewHandlerCreated)
-      EXPECT_EQ(entry.Details.view().find("Control Suffix"), std::string::npos) << entry.Details;
+    if (entry.ChangeCode != kNewHandlerCreated) continue;
+    EXPECT_EQ(entry.Details.view().find("Control Prefix"), std::string::npos) << entry.Details;
+    EXPECT_EQ(entry.Details.view().find("Control Suffix"), std::string::npos) << entry.Details;
   }
   EXPECT_TRUE(IsWellFormed(f.Task));
 }

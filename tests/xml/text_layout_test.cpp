@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,30 @@ TEST(TextLayout, AChangedDocumentKeepsItsLayoutAndOnlyChangedLinesDiffer) {
                     "            <ExpSyntax val=\"x>1\"/>\n"
                     "          </Expression>\n");
     EXPECT_EQ(doc->ToString(), withLineEnds(expected, lineEnd));
+  }
+}
+
+// The line end is read between pieces of markup, never inside one; a text saved and read again
+// keeps its layout.
+TEST(TextLayout, LineEndsAreReadBetweenMarkupOnly) {
+  struct Case {
+    std::string text;
+    std::string lineEnd;
+    std::string finalLineEnd;
+  };
+  const Case cases[] = {
+      {"<!-- a\r\nb -->\n<r>\n  <a/>\n</r>\n", "\n", "\n"},
+      {"<?xml version=\"1.0\"?><r a=\"x&#xD;&#xA;y\">\r\n  <b/>\r\n</r>", "\r\n", ""},
+      {"<r><a>\n</a><b/></r>\n", "", "\n"},
+      {"<?xml version=\"1.0\"?>\r<r>\r  <a/>\r</r>\r", "\r", "\r"},
+  };
+  for (const Case& c : cases) {
+    std::optional<TextLayout> layout = DetectTextLayout(c.text);
+    ASSERT_TRUE(layout) << c.text;
+    EXPECT_EQ(layout->LineEnd, c.lineEnd) << c.text;
+    EXPECT_EQ(layout->FinalLineEnd, c.finalLineEnd) << c.text;
+    const std::string saved = Document::Parse(c.text)->ToString();
+    EXPECT_EQ(Document::Parse(saved)->ToString(), saved) << c.text;
   }
 }
 
