@@ -123,6 +123,20 @@ bool targetIsFree(ConversionRun& run, const std::filesystem::path& target,
   return refusal.empty();
 }
 
+// Why the program read from `source` cannot be saved over `target`, told to the user; empty
+// when it may be saved, or when it is converted in place and its text stays as it was, so that
+// nothing needs writing.
+std::string refusedSave(ConversionRun& run, const xml::Document& doc,
+                        const std::filesystem::path& source, const std::filesystem::path& target) {
+  if (run.Options.DryRun) return {};
+  std::string refusal = whyTargetRefused(target, FileLocks::Any);
+  if (refusal.empty()) return {};
+  const bool inPlace = !run.Options.ConvertToDestinationFolder;
+  if (inPlace && !(doc.Modified() && doc.DiffersFrom(source))) return {};
+  reportRefusedTarget(run, refusal, target);
+  return refusal;
+}
+
 std::string readAll(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -189,8 +203,8 @@ struct ProgramFiles {
       reportSaveFailure(run, *failure, target);
       return false;
     }
-    if (std::get_if<xml::SaveOutcome>(&result) &&
-        std::get<xml::SaveOutcome>(result) == xml::SaveOutcome::Written)
+    if (const auto* outcome = std::get_if<xml::SaveOutcome>(&result);
+        outcome && *outcome == xml::SaveOutcome::Written)
       run.FilesChanged.push_back(source);
     return true;
   }
@@ -222,7 +236,7 @@ struct ProgramFiles {
 
   // Starts saving `doc`, the program read from `source`; a large one is saved before this
   // returns, and a failure is then reported at once. A dry run only finds what would change.
-  // Saves over a target that whyTargetRefused has let through.
+  // Saves over a target that refusedSave has let through.
   void StartSave(ConversionRun& run, std::unique_ptr<xml::Document> doc,
                  const std::filesystem::path& source, const std::filesystem::path& target) {
     if (run.Options.DryRun) return previewSave(run, *doc, source);
@@ -403,14 +417,8 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     std::filesystem::path target = run.Options.ConvertToDestinationFolder
                                        ? programFile(run.DestinationSourceFolder, id)
                                        : writtenInPlace(path);
-    // A program whose file cannot be written is not converted, whatever its passes did; one
-    // whose text stays as it was is not written at all.
-    std::string refusal;
-    if (!run.Options.DryRun) refusal = whyTargetRefused(target, FileLocks::Any);
-    if (!refusal.empty() && !run.Options.ConvertToDestinationFolder &&
-        !(doc->Modified() && doc->DiffersFrom(path)))
-      refusal.clear();
-    if (!refusal.empty()) reportRefusedTarget(run, refusal, target);
+    // A program whose file cannot be written is not converted, whatever its passes did.
+    const std::string refusal = refusedSave(run, *doc, path, target);
     if (refusal.empty()) {
       addProgramStatus(run, currentProgramNumber(run), run.ProgramChanged);
       files.StartSave(run, std::move(doc), path, target);
@@ -497,9 +505,10 @@ void ConvertExportFile(ConversionRun& run, const std::filesystem::path& exportFi
       run.Options.ConvertToDestinationFolder
           ? std::filesystem::path(run.Options.DestinationFolder) / exportFile.filename()
           : exportFile;
-  // The run holds a lock on the export file of its own; a save in place looks only for the
-  // locks of other programs.
-  saveNow(run, *doc, exportFile, target, FileLocks::RecordLocksOnly);
+  // In place, the run holds an flock lock on the export file itself: only the record locks of
+  // other programs count there.
+  saveNow(run, *doc, exportFile, target,
+          run.Options.ConvertToDestinationFolder ? FileLocks::Any : FileLocks::RecordLocksOnly);
   // The export's log is not sorted; its handler references die with the document.
   for (TLogData& entry : run.ConversionLog) entry.HandlerNode = xml::Node();
 }
