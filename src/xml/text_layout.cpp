@@ -150,13 +150,17 @@ std::optional<TextLayout> DetectTextLayout(std::string_view text) {
     const std::size_t end = endOfMarkup(text, at);
     if (end == std::string_view::npos) break;
     if (isStartTag(text, at)) {
-      if (text[end - 2] != '/') readRootChildLayout(text, end, layout);
+      if (text[end - 2] != '/')
+        readRootChildLayout(text, end, layout);
+      else if (layout.LineEnd.empty())  // an empty document element: what follows it
+        layout.LineEnd = firstLineEnd(whitespaceAt(text, end));
       layout.SpaceBeforeEmptyElementEnd = spaceBeforeEmptyElementEnd(text, at);
-      break;
+      return layout;
     }
     at = end;
   }
-  return layout;
+  // Something other than markup before the document element: nothing to read a layout from.
+  return std::nullopt;
 }
 
 }  // namespace tavelin::xml

@@ -26,7 +26,8 @@ struct TextLayout {
 
 // The layout of a text in UTF-8 or another encoding of one byte per character; nothing for a
 // text that may be in UTF-16 or UTF-32 (a byte order mark of those, or a NUL among the first
-// four bytes), whose layout is not read from its bytes.
+// four bytes), whose layout is not read from its bytes, and for one where something other than
+// markup stands before the document element.
 std::optional<TextLayout> DetectTextLayout(std::string_view text);
 
 // `declaration` ("<?xml ... ?>") with the value of its encoding replaced by "UTF-8", unless it

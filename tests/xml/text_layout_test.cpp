@@ -178,6 +178,8 @@ TEST(TextLayout, LineEndsAreReadBetweenMarkupOnly) {
       {"<?xml version=\"1.0\"?><r a=\"x&#xD;&#xA;y\">\r\n  <b/>\r\n</r>", "\r\n", ""},
       {"<r><a>\n</a><b/></r>\n", "", "\n"},
       {"<?xml version=\"1.0\"?>\r<r>\r  <a/>\r</r>\r", "\r", "\r"},
+      // Nodes after an empty document element stand on lines of their own.
+      {"<r a=\"1\"/>\r\n<!--c-->\r\n", "\r\n", "\r\n"},
   };
   for (const Case& c : cases) {
     std::optional<TextLayout> layout = DetectTextLayout(c.text);
