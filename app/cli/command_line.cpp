@@ -12,7 +12,11 @@ const char* const kExitCodeTable =
     "     program, an unparsable program outline, a failed save)\n"
     "  2  usage error\n"
     "  3  completed, but some program could not be read or saved (named on stderr)\n"
-    "  4  with --check: the run would change something\n";
+    "  4  with --check: the run would change something\n"
+    "  130  interrupted (SIGINT, Ctrl+C): the program in hand was finished, no further one\n"
+    "       read; the logs asked for hold what was done; a destination is not made\n"
+    "  141  stdout was closed (a pager quit): the output stopped there\n"
+    "  143  terminated (SIGTERM): as 130\n";
 
 const char* const kVersion = "tavelin " TAVELIN_VERSION " (build " TAVELIN_BUILD ")";
 

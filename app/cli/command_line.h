@@ -17,6 +17,10 @@ inline constexpr int kExitFailed = 1;  // a check or a failure stopped the run
 inline constexpr int kExitUsage = 2;   // the command line was wrong
 inline constexpr int kExitIncomplete = 3;   // completed, but some program was not read or saved
 inline constexpr int kExitWouldChange = 4;  // with --check: the run would change something
+// 128 + the signal, as shells report a command that a signal ended.
+inline constexpr int kExitInterrupted = 130;   // SIGINT: stopped after the program in hand
+inline constexpr int kExitOutputClosed = 141;  // SIGPIPE: stdout was closed (a pager quit)
+inline constexpr int kExitTerminated = 143;    // SIGTERM: stopped after the program in hand
 
 // The table as --help and the README show it.
 extern const char* const kExitCodeTable;

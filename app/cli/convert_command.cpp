@@ -19,6 +19,7 @@
 #include "run_report.h"
 #include "shell/settings_store.h"
 #include "shell/translation.h"
+#include "stop_signals.h"
 #include "xml/document.h"
 
 namespace tavelin::cli {
@@ -186,11 +187,17 @@ bool writeLogs(const ConvertArguments& a, const ConversionRun& run) {
   return written;
 }
 
-// Where the converted project went, for the summary line.
-std::string writtenTo(const ConvertArguments& a, const ConversionRun& run) {
+// Where the converted project went, for the summary line: a destination project is made only
+// by a run that completes.
+std::string writtenTo(const ConvertArguments& a, const ConversionRun& run, RunResult result) {
   if (a.dryRun || a.check) return "nothing written (dry run)";
   if (a.inPlace) return "written in place";
+  if (result != RunResult::Completed) return "nothing written to " + run.Options.DestinationFolder;
   return "written to " + run.Options.DestinationFolder;
+}
+
+int exitCodeOfSignal(int signal) {
+  return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
 }
 
 std::vector<std::string> logFiles(const ConvertArguments& a) {
@@ -215,6 +222,8 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   if (std::string problem = conflictingOptions(a); !problem.empty())
     return UsageError(app, problem);
 
+  StopRequest stopRequest;
+  const StopSignals signals(stopRequest);
   CliRunObserver ui(a.overwrite, a.ignoreLowSpace, a.quiet);
   SettingsFileMessages settingsMessages;
   SettingsStore store(DefaultSettingsFile(), &settingsMessages);
@@ -224,6 +233,7 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   ConversionRun run;
   run.Observer = &ui;
   run.Texts = &texts;
+  run.Stop = &stopRequest;
   run.Settings = a.storedSettings ? LoadStartSettings(store) : ConversionSettings{};
   for (const std::string& assignment : a.settings) {
     std::string problem;
@@ -246,15 +256,19 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   ui.ClearProgress();
   if (result == RunResult::Stopped) {
     ReportStop(state.LastStop);
-    return kExitFailed;
+    return signals.Received() ? exitCodeOfSignal(signals.Received()) : kExitFailed;
   }
   // A project that could not be opened is named like a stop.
   if (result == RunResult::Aborted && !state.LastStop.Message.empty()) ReportStop(state.LastStop);
   const bool logsWritten = writeLogs(a, run);
   RunOutcome outcome = ReviewRun(a.projectFile, run, result == RunResult::Completed, ui);
-  if (preview && outcome.ExitCode != kExitFailed && !preview->PrintDiffs(std::cout))
+  if (preview && outcome.ExitCode != kExitFailed && std::cout && !signals.Received() &&
+      !preview->PrintDiffs(std::cout) && std::cout)
     outcome.ExitCode = kExitFailed;
-  PrintSummary(run, writtenTo(a, run), logFiles(a));
+  // A closed pager ends the command here, without a word.
+  if (!std::cout) return kExitOutputClosed;
+  PrintSummary(run, writtenTo(a, run, result), logFiles(a));
+  if (signals.Received()) return exitCodeOfSignal(signals.Received());
   if (outcome.ExitCode == kExitDone && !logsWritten) outcome.ExitCode = kExitIncomplete;
   // Exactly when some file's bytes would change.
   if (outcome.ExitCode == kExitDone && a.check && !run.FilesChanged.empty())

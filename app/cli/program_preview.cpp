@@ -37,8 +37,10 @@ bool printDiff(const fs::path& source, const fs::path& converted, const std::str
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return false;
   std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-    out.write(buffer.data(), static_cast<std::streamsize>(n));
+  // A closed output ends the copy; diff then ends on its own closed pipe.
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
+    if (!out.write(buffer.data(), static_cast<std::streamsize>(n))) break;
+  }
   const int status = ::pclose(pipe);
   // diff exits with 1 when the files differ, 2 when it could not compare them.
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) <= 1;
@@ -82,8 +84,10 @@ bool ProgramPreview::PrintDiffs(std::ostream& out) const {
   }
   out << std::flush;
   for (const Change& change : changes_) {
-    if (!printDiff(change.Source, change.Converted, shownPath(change.Source, projectFolder_),
-                   out)) {
+    const bool compared =
+        printDiff(change.Source, change.Converted, shownPath(change.Source, projectFolder_), out);
+    if (!out) return false;  // the output was closed: the caller ends quietly
+    if (!compared) {
       std::cerr << "tavelin: " << change.Source.string() << ": diff could not compare it\n";
       return false;
     }

@@ -23,7 +23,7 @@ class ProgramPreview {
   // Has `run`, a dry run, hand over the texts of the files it would change.
   void Attach(ConversionRun& run);
   // Writes the diffs to `out`, in the order of the run. False, told on stderr, when a text
-  // could not be kept or a diff could not run.
+  // could not be kept or a diff could not run; false without a word when `out` was closed.
   bool PrintDiffs(std::ostream& out) const;
 
  private:

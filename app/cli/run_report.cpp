@@ -106,7 +106,9 @@ void PrintSummary(const ConversionRun& run, const std::string& writtenTo,
   int converted = 0;
   int unchanged = 0;
   int failed = 0;
+  int notReached = 0;
   for (const TLogData_ViewBy& row : run.ProgramStatusList) {
+    if (row.StatusText == kInterruptedStatus) ++notReached;
     if (row.Converted) {
       ++converted;
     } else if (notConverted(row)) {
@@ -115,7 +117,13 @@ void PrintSummary(const ConversionRun& run, const std::string& writtenTo,
       ++unchanged;
     }
   }
-  std::cerr << "tavelin: " << converted << " converted, " << unchanged << " unchanged, " << failed
+  std::cerr << "tavelin: ";
+  if (run.Interrupted) {
+    const std::size_t total = run.ProgramStatusList.size();
+    std::cerr << "interrupted after " << total - notReached << " of " << total
+              << (total == 1 ? " program; " : " programs; ");
+  }
+  std::cerr << converted << " converted, " << unchanged << " unchanged, " << failed
             << " not converted; " << run.ConversionLog.size()
             << (run.ConversionLog.size() == 1 ? " change; " : " changes; ") << writtenTo;
   for (const std::string& file : logFiles) std::cerr << "; " << file;

@@ -24,6 +24,7 @@
 #include "shell/run_clock.h"
 #include "shell/run_observer.h"
 #include "shell/settings.h"
+#include "shell/stop_request.h"
 #include "shell/translation.h"
 #include "xml/document.h"
 
@@ -40,10 +41,19 @@ struct RunStop {
   std::string Reason;
 };
 
+// Thrown out of the passes when the run is asked a second time to stop: the program in hand
+// is left as it was. Not a std::exception, so that no pass takes it for an error of its own.
+struct RunInterrupted {};
+
+// The status row of a program that an interrupted run did not finish or did not reach.
+inline constexpr const char* kInterruptedStatus = "Not converted: run interrupted";
+
 struct ConversionRun {
   ConversionSettings Settings;
   RunOptions Options;
   RunObserver* Observer = nullptr;
+  // Where a front end asks the run to stop; none: the run is never asked.
+  const StopRequest* Stop = nullptr;
   // Translates the messages shown to the user; none leaves them English.
   const Translator* Texts = nullptr;
 
@@ -58,6 +68,8 @@ struct ConversionRun {
   bool CombineForward = false;
   bool CombineBackward = false;
   bool RunAborted = false;
+  // The run ended early because it was asked to stop; its log holds what was done.
+  bool Interrupted = false;
   // Why the project could not be opened, when that aborted the run; empty otherwise.
   RunStop AbortCause;
 
@@ -115,6 +127,10 @@ struct ConversionRun {
     FileVersion = version;
     BlockEnds = BlockEndSchemeOfVersion(version);
   }
+
+  // How often the run was asked to stop: once, it ends after the program in hand; twice, within
+  // it.
+  int StopRequests() const { return Stop ? Stop->Count() : 0; }
 
   void ShowMessage(const std::string& text) const {
     if (Observer) Observer->ShowMessage(text);

@@ -293,9 +293,7 @@ std::filesystem::path programFile(const std::filesystem::path& folder, const std
 // A program file that does not parse may still show that it is the main program: its main
 // task carries MainProgram="Y".
 bool looksLikeMainProgram(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return text.find("MainProgram=\"Y\"") != std::string::npos;
+  return readAll(file).find("MainProgram=\"Y\"") != std::string::npos;
 }
 
 // A destination gets a program file passed over unchanged only when it is a regular file of
@@ -311,20 +309,25 @@ std::string notConvertedStatus(const xml::ParseError& error) {
          error.Reason();
 }
 
+// The status row of a program whose file was not read: it is named by its file, and takes the
+// program number it would have had had it held one element.
+void addUnreadStatusRow(ConversionRun& run, const std::string& id, std::string statusText) {
+  TLogData_ViewBy& row = run.ProgramStatusList.emplace_back();
+  row.ProgramNumber = run.Repo.Reading.ProgramNo;
+  row.ProgramName = programFile({}, id).string();
+  row.StatusText = std::move(statusText);
+  if (run.Observer)
+    run.Observer->ProgramFinished(row.ProgramNumber, row.ProgramName, row.StatusText, false);
+}
+
 // A program file that does not parse or cannot be read is never overwritten: it keeps the
 // program number it would have had, gets a status row saying why it was not converted, and a
 // destination project gets it unchanged when that is safe.
 void keepUnreadableProgram(ConversionRun& run, const std::string& id, const xml::ParseError& error,
                            bool inRange, bool mainProgram) {
-  const int programNumber = run.Repo.Reading.ProgramNo++;
   const bool destination = run.Options.ConvertToDestinationFolder;
-  if (!inRange && !mainProgram && !destination) return;
-  TLogData_ViewBy& row = run.ProgramStatusList.emplace_back();
-  row.ProgramNumber = programNumber;
-  row.ProgramName = programFile({}, id).string();
-  row.StatusText = notConvertedStatus(error);
-  if (run.Observer)
-    run.Observer->ProgramFinished(row.ProgramNumber, row.ProgramName, row.StatusText, false);
+  if (inRange || mainProgram || destination) addUnreadStatusRow(run, id, notConvertedStatus(error));
+  ++run.Repo.Reading.ProgramNo;
   if (!destination || run.Options.DryRun) return;
   const std::filesystem::path target = programFile(run.DestinationSourceFolder, id);
   if (!safeToCopyUnchanged(run, programFile(run.SourceFolder, id)) || !targetIsFree(run, target))
@@ -345,6 +348,17 @@ std::filesystem::path writtenInPlace(const std::filesystem::path& file) {
   if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, error))) return file;
   const std::filesystem::path target = std::filesystem::canonical(file, error);
   return error ? file : target;
+}
+
+// Asked twice to stop: the program in hand is neither saved nor logged; the save of the one
+// before it is seen through.
+ProgramOutcome leaveInterruptedProgram(ConversionRun& run, ProgramFiles& files) {
+  run.Interrupted = true;
+  run.TaskWorkList.clear();
+  run.ConversionLog.clear();
+  if (files.PreviousSaveSucceeded(run))
+    addStatusRow(run, currentProgramNumber(run), kInterruptedStatus, false);
+  return ProgramOutcome::EndRun;
 }
 
 // Reads, checks, converts and saves one program file. The document lives only here until
@@ -401,6 +415,8 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     for (TaskWorkItem& item : run.TaskWorkList)
       CheckConvertible(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
     if (inRange) RunConversionPasses(run, doc->Root());
+  } catch (const RunInterrupted&) {
+    return leaveInterruptedProgram(run, files);
   } catch (const std::exception&) {
     LogUndefinedError(run.Log(), "");
     if (run.Repo.Reading.ProgramNo < firstNumber + elementCount)
@@ -443,6 +459,21 @@ std::filesystem::path nextProgramFile(const ConversionRun& run, xml::Node entry)
   return {};
 }
 
+// The programs from `entry` on, which an interrupted run did not reach, get a status row each
+// where the run would have given them one.
+void markProgramsNotReached(ConversionRun& run, xml::Node entry, const ConvertRange& range,
+                            int position) {
+  run.Interrupted = true;
+  for (; entry; entry = entry.NextSibling(), ++position) {
+    const std::string id(entry.Attribute(kId));
+    if (!IsPlainProgramId(id) || !std::filesystem::exists(programFile(run.SourceFolder, id)))
+      continue;
+    if (!range.Contains(position + 1) && !run.Options.ConvertToDestinationFolder) continue;
+    addUnreadStatusRow(run, id, kInterruptedStatus);
+    ++run.Repo.Reading.ProgramNo;
+  }
+}
+
 }  // namespace
 
 void ConvertProject(ConversionRun& run) {
@@ -466,6 +497,11 @@ void ConvertProject(ConversionRun& run) {
   ProgramFiles files;
   int position = 0;
   for (xml::Node entry = programs.FirstChild(); entry; entry = entry.NextSibling(), ++position) {
+    // Asked to stop: the program in hand was finished and saved; no further one is read.
+    if (run.StopRequests() > 0) {
+      markProgramsNotReached(run, entry, range, position);
+      break;
+    }
     std::string id(entry.Attribute(kId));
     if (!IsPlainProgramId(id)) {
       if (!files.PreviousSaveSucceeded(run)) break;
@@ -477,7 +513,10 @@ void ConvertProject(ConversionRun& run) {
     ProgramOutcome outcome =
         convertProgramFile(run, files, id, range.Contains(position + 1), position + 1, programCount,
                            nextProgramFile(run, entry));
-    if (outcome == ProgramOutcome::EndRun) break;
+    if (outcome == ProgramOutcome::EndRun) {
+      if (run.Interrupted) markProgramsNotReached(run, entry.NextSibling(), range, position + 1);
+      break;
+    }
     if (run.RunAborted) break;
   }
   files.PreviousSaveSucceeded(run);
@@ -499,7 +538,14 @@ void ConvertExportFile(ConversionRun& run, const std::filesystem::path& exportFi
     run.RunAborted = true;
     return;
   }
-  ReadAndConvertExport(run, doc->Root());
+  try {
+    ReadAndConvertExport(run, doc->Root());
+  } catch (const RunInterrupted&) {
+    // Asked twice to stop: the export file stays as it was.
+    run.Interrupted = true;
+    run.ConversionLog.clear();
+    return;
+  }
   if (run.RunAborted) return;
   std::filesystem::path target =
       run.Options.ConvertToDestinationFolder

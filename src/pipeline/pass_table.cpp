@@ -133,6 +133,8 @@ void RunConversionPasses(ConversionRun& run, xml::Node documentRoot) {
   try {
     pump(run);
     for (const PassEntry& pass : ConversionPasses()) {
+      // Asked twice to stop: the program is left before the next pass, unsaved.
+      if (run.StopRequests() >= 2) throw RunInterrupted();
       if (pass.RunsWhen && !pass.RunsWhen(run)) continue;
       if (run.Observer) run.Observer->PassStarted(pass.Number, pass.Name);
       RunConversionPass(run, pass, documentRoot);

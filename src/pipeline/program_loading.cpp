@@ -158,6 +158,8 @@ void ReadAndConvertExport(ConversionRun& run, xml::Node root) {
   // Elements are handled when complete, in document order: children before parents.
   std::vector<std::pair<xml::Node, bool>> stack{{root, false}};
   while (!stack.empty() && !run.RunAborted) {
+    // Asked twice to stop: the export file is left as it was.
+    if (run.StopRequests() >= 2) throw RunInterrupted();
     // Plain variables rather than a structured binding: lambdas below capture `node`.
     const xml::Node node = stack.back().first;
     const bool childrenDone = stack.back().second;

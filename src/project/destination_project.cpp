@@ -1,6 +1,9 @@
 #include "project/destination_project.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "base/text.h"
@@ -48,7 +51,32 @@ void copyContained(const fs::path& source, const fs::path& target, const fs::pat
   fs::copy_file(source, target, fs::copy_options::overwrite_existing);
 }
 
+constexpr const char* kStagingMark = ".tmp-";
+
 }  // namespace
+
+StagedDestination::StagedDestination(const fs::path& finalFolder)
+    : final_(finalFolder.lexically_normal()) {
+  if (!final_.has_filename()) final_ = final_.parent_path();
+  const fs::path parent = final_.has_parent_path() ? final_.parent_path() : fs::path(".");
+  fs::create_directories(parent);
+  std::string pattern =
+      (parent / ("." + final_.filename().string() + kStagingMark + "XXXXXX")).string();
+  if (!::mkdtemp(pattern.data()))
+    throw fs::filesystem_error("cannot create the staging folder", parent,
+                               std::error_code(errno, std::generic_category()));
+  folder_ = pattern;
+}
+
+StagedDestination::~StagedDestination() {
+  std::error_code ignored;
+  if (!folder_.empty()) fs::remove_all(folder_, ignored);
+}
+
+void StagedDestination::MoveIntoPlace(std::error_code& error) {
+  fs::rename(folder_, final_, error);
+  if (!error) folder_.clear();
+}
 
 std::optional<DestinationProposal> ProposeDestination(const std::string& importFileName) {
   if (IsBlank(importFileName)) return std::nullopt;

@@ -23,6 +23,31 @@ std::optional<DestinationProposal> ProposeDestination(const std::string& importF
 std::string DestinationProjectNameOf(const RunOptions& options);
 std::filesystem::path DestinationFolderOf(const RunOptions& options);
 
+// A destination project is built in a hidden folder beside its place, ".NAME.tmp-XXXXXX", and
+// moved into place only once the run is complete, so that an interrupted or failed run leaves
+// nothing that looks like a whole project. The staging folder goes with the object unless it
+// was moved into place.
+class StagedDestination {
+ public:
+  // Creates the staging folder (and the folders above it). Throws
+  // std::filesystem::filesystem_error when it cannot be created.
+  explicit StagedDestination(const std::filesystem::path& finalFolder);
+  StagedDestination(const StagedDestination&) = delete;
+  StagedDestination& operator=(const StagedDestination&) = delete;
+  ~StagedDestination();
+
+  const std::filesystem::path& Folder() const { return folder_; }
+  const std::filesystem::path& FinalFolder() const { return final_; }
+
+  // Renames the staging folder to the final one, which must not exist or be an empty folder.
+  // On failure the staging folder stays, to go with the object.
+  void MoveIntoPlace(std::error_code& error);
+
+ private:
+  std::filesystem::path final_;
+  std::filesystem::path folder_;
+};
+
 // Creates the destination's source and exports folders, copies the project-wide files and
 // the descriptor, and renames the descriptor after the new project. Throws
 // std::filesystem::filesystem_error when a folder cannot be created.

@@ -174,11 +174,12 @@ bool removeDestinationFolder(const fs::path& folder) {
   return !fs::exists(fs::symlink_status(folder, error));
 }
 
-// The destination checks and preparation; nothing is returned when the run may go on.
-std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, RunCommandState& state,
-                                                  const fs::path& importFile,
-                                                  const RunServices& services,
-                                                  ProjectLocks& locks) {
+// The destination checks; nothing is returned when the run may go on. The destination itself
+// is left as it is: an old folder is replaced only once the new project is complete. A dry run
+// writes nothing there, so it asks nothing either.
+std::optional<RunResult> checkDestination(ConversionRun& run, RunCommandState& state,
+                                          const fs::path& importFile, const RunServices& services,
+                                          ProjectLocks& locks) {
   const std::string name = DestinationProjectNameOf(run.Options);
   if (name.empty()) return stop(run, state, kProjectNameMissing);
   if (CountCodePoints(name) > kMaxProjectNameLength)
@@ -190,12 +191,12 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, RunCommand
   if (folder.empty()) return stop(run, state, kLocationMissing);
   if (overlapsSource(folder, importFile, importKindOf(importFile)))
     return stop(run, state, kLocationOverlapsSource, folder.string());
+  if (run.Options.DryRun) return std::nullopt;
 
-  const bool dryRun = run.Options.DryRun;
   std::error_code error;
   if (fs::is_directory(folder, error)) {
     // Another run writing there would lose its files under it.
-    if (!dryRun && !locks.Lock(folder, ProjectLocks::Kind::Exclusive))
+    if (!locks.Lock(folder, ProjectLocks::Kind::Exclusive))
       return stop(run, state, kDestinationInUse, folder.string());
     Answer answer = run.Observer ? run.Observer->AskYesNo(run.TranslateText(kConfirmationCaption),
                                                           run.TranslateText(kOverwriteQuestion))
@@ -204,16 +205,9 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, RunCommand
       state.LastStop = {kOverwriteQuestion, folder.string(), ""};
       return RunResult::Stopped;
     }
-    if (!dryRun && !removeDestinationFolder(folder))
-      return stop(run, state, kDeleteFailed, folder.string());
-  }
-  if (!dryRun) {
-    fs::create_directories(folder, error);
-    if (!error && !fs::is_directory(folder, error))
-      error = std::make_error_code(std::errc::not_a_directory);
-    if (error) return stop(run, state, kCreateFailed, folder.string(), error.message());
-    if (!locks.Lock(folder, ProjectLocks::Kind::Exclusive))
-      return stop(run, state, kDestinationInUse, folder.string());
+  } else if (fs::exists(fs::symlink_status(folder, error))) {
+    return stop(run, state, kCreateFailed, folder.string(),
+                std::make_error_code(std::errc::not_a_directory).message());
   }
   if (!HasEnoughFreeSpace(importFile, folder, services.FreeMegabytes)) {
     Answer answer = run.Observer ? run.Observer->AskAbortIgnore(run.TranslateText(kWarningCaption),
@@ -223,6 +217,49 @@ std::optional<RunResult> prepareDestinationFolder(ConversionRun& run, RunCommand
       state.LastStop = {kFreeSpaceLow, folder.string(), ""};
       return RunResult::Stopped;
     }
+  }
+  return std::nullopt;
+}
+
+// The folder the destination project is built in, locked against other runs; the run writes
+// there until it is complete.
+std::optional<RunResult> stageDestination(ConversionRun& run, RunCommandState& state,
+                                          ProjectLocks& locks,
+                                          std::optional<StagedDestination>& staged) {
+  const fs::path folder = DestinationFolderOf(run.Options);
+  try {
+    staged.emplace(folder);
+  } catch (const fs::filesystem_error& error) {
+    return stop(run, state, kCreateFailed, folder.string(), error.code().message());
+  }
+  if (!locks.Lock(staged->Folder(), ProjectLocks::Kind::Exclusive))
+    return stop(run, state, kDestinationInUse, folder.string());
+  run.Options.DestinationFolder = staged->Folder().string();
+  return std::nullopt;
+}
+
+// The run's destination is named by its final place again once the run has ended.
+void unstageDestination(ConversionRun& run, const StagedDestination& staged) {
+  run.Options.DestinationFolder = staged.FinalFolder().string();
+  std::error_code error;
+  const fs::path within = fs::relative(run.DestinationSourceFolder, staged.Folder(), error);
+  if (!error && !within.empty() && *within.begin() != "..")
+    run.DestinationSourceFolder = (staged.FinalFolder() / within).lexically_normal();
+}
+
+// Replaces an old destination folder, which the user agreed to, by the complete project.
+std::optional<RunResult> moveIntoPlace(ConversionRun& run, RunCommandState& state,
+                                       StagedDestination& staged) {
+  const fs::path& folder = staged.FinalFolder();
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(folder, error)) && !removeDestinationFolder(folder)) {
+    stop(run, state, kDeleteFailed, folder.string());
+    return RunResult::Aborted;
+  }
+  staged.MoveIntoPlace(error);
+  if (error) {
+    stop(run, state, kCreateFailed, folder.string(), error.message());
+    return RunResult::Aborted;
   }
   return std::nullopt;
 }
@@ -269,24 +306,36 @@ RunResult RunConversion(ConversionRun& run, RunCommandState& state, const RunSer
   ProjectLocks locks;
   if (!lockImportFile(run, locks, importFile, kind))
     return stop(run, state, kProjectInUse, importFile.string());
+  std::optional<StagedDestination> staged;
   if (run.Options.ConvertToDestinationFolder) {
     if (std::optional<RunResult> stopped =
-            prepareDestinationFolder(run, state, importFile, services, locks))
+            checkDestination(run, state, importFile, services, locks))
       return *stopped;
+    if (!run.Options.DryRun) {
+      if (std::optional<RunResult> stopped = stageDestination(run, state, locks, staged))
+        return *stopped;
+    }
   }
 
   SetCombineFlags(run);
   run.AbortCause = {};
+  run.Interrupted = false;
   if (kind == ImportKind::Descriptor) {
     OpenProjectDescriptor(run, importFile, services.ProjectDriver);
   } else {
     services.ExportFileDriver(run, importFile);
   }
+  if (staged) unstageDestination(run, *staged);
 
+  // A failed or interrupted run's destination goes with its staging folder.
   if (run.RunAborted) {
     run.RunAborted = false;
     state.LastStop = run.AbortCause;
     return RunResult::Aborted;
+  }
+  if (run.Interrupted) return RunResult::Interrupted;
+  if (staged) {
+    if (std::optional<RunResult> failed = moveIntoPlace(run, state, *staged)) return *failed;
   }
   state.Completed = true;
   return RunResult::Completed;

@@ -13,10 +13,11 @@
 namespace tavelin {
 
 enum class RunResult {
-  ShowLog,    // a run completed earlier: only the log is shown again
-  Stopped,    // a check or an answer ended the command; nothing was converted
-  Aborted,    // the conversion started and failed; the command may be given again
-  Completed,  // the conversion ran; its log is ready
+  ShowLog,      // a run completed earlier: only the log is shown again
+  Stopped,      // a check or an answer ended the command; nothing was converted
+  Aborted,      // the conversion started and failed; the command may be given again
+  Interrupted,  // the conversion was asked to stop and ended early; its log holds what was done
+  Completed,    // the conversion ran; its log is ready
 };
 
 // Lives as long as the program: a completed run cannot be repeated.
@@ -43,7 +44,8 @@ void SetCombineFlags(ConversionRun& run);
 // Runs the command over run.Settings.ImportFileName and run.Options. Messages and the two
 // questions go through run.Observer, translated by run.Texts. An aborted run has RunAborted
 // cleared again. With run.Options.DryRun every check runs and the conversion is started,
-// but nothing is stored, deleted or created.
+// but nothing is stored, deleted or created, and nothing is asked. A destination project is
+// built beside its place and moved there only when the run completes.
 RunResult RunConversion(ConversionRun& run, RunCommandState& state,
                         const RunServices& services = {});
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <set>
 
@@ -591,6 +592,109 @@ TEST(Driver, ExportFileIsConvertedInPlace) {
   ConvertExportFile(bad, folder / "bad.xml");
   EXPECT_TRUE(bad.RunAborted);
   EXPECT_EQ(ui.Messages, std::vector<std::string>{"Project file seems invalid."});
+}
+
+// Asks its run to stop when it hears the events it waits for, one request per event.
+class StoppingObserver : public testing::RecordingRunObserver {
+ public:
+  StopRequest Stop;
+  std::deque<std::string> StopAt;
+
+  void ProgramStarted(int number, const std::string& name, int position, int total) override {
+    RecordingRunObserver::ProgramStarted(number, name, position, total);
+    stopIfAwaited();
+  }
+  void PassStarted(int number, const std::string& name) override {
+    RecordingRunObserver::PassStarted(number, name);
+    stopIfAwaited();
+  }
+
+ private:
+  void stopIfAwaited() {
+    if (StopAt.empty() || Events.back() != StopAt.front()) return;
+    Stop.Request();
+    StopAt.pop_front();
+  }
+};
+
+// Asked once, the run finishes and saves the program in hand and reads no further one; asked
+// twice, it leaves the program in hand as it was. The programs not finished have a status row
+// saying so, and the log holds only what was saved.
+TEST(Driver, AStopRequestEndsTheRunBetweenProgramsOrWithinOne) {
+  const std::vector<std::pair<std::string, std::string>> programs = {
+      {"1", mainProgramXml()},
+      {"7", onlineProgramXml("Customers")},
+      {"9", onlineProgramXml("Orders")},
+      {"11", onlineProgramXml("Items")}};
+  const std::string notReached = " Not converted: run interrupted";
+  struct Case {
+    const char* what;
+    int requestsBefore;
+    std::deque<std::string> stopAt;
+    std::vector<std::string> rows;
+    std::set<std::string> changed;  // the program files the run wrote
+  } cases[] = {
+      {"asked before the run",
+       1,
+       {},
+       {"1 Prg_1.xml" + notReached, "2 Prg_7.xml" + notReached, "3 Prg_9.xml" + notReached,
+        "4 Prg_11.xml" + notReached},
+       {}},
+      {"asked while the second program is read",
+       0,
+       {"start 2 Customers 2/4"},
+       {"1 Main Converted", "2 Customers Converted", "3 Prg_9.xml" + notReached,
+        "4 Prg_11.xml" + notReached},
+       {"1", "7"}},
+      {"asked again during its passes",
+       0,
+       {"start 2 Customers 2/4", "pass 1"},
+       {"1 Main Converted", "2 Customers" + notReached, "3 Prg_9.xml" + notReached,
+        "4 Prg_11.xml" + notReached},
+       {"1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f(programs);
+    StoppingObserver ui;
+    ui.StopAt = c.stopAt;
+    for (int i = 0; i < c.requestsBefore; ++i) ui.Stop.Request();
+    f.run.Observer = &ui;
+    f.run.Stop = &ui.Stop;
+    ConvertProject(f.run);
+    EXPECT_TRUE(f.run.Interrupted);
+    EXPECT_FALSE(f.run.RunAborted);
+    EXPECT_EQ(f.StatusRows(), c.rows);
+    for (const auto& [id, xml] : programs)
+      EXPECT_EQ(ReadFile(f.Source(id)) != xml, c.changed.count(id) == 1) << "Prg_" << id;
+    // The log tells only of the programs saved.
+    const int saved = static_cast<int>(c.changed.size());
+    for (const TLogData& entry : f.run.ConversionLog)
+      EXPECT_LE(entry.ProgramNumber, saved) << entry.ChangeCode;
+    EXPECT_EQ(std::count(ui.Events.begin(), ui.Events.end(), "start 3 Orders 3/4"), 0);
+  }
+}
+
+// An export file is one program in hand: asked once it is converted and saved whole, asked
+// twice it stays as it was.
+TEST(Driver, AnExportFileIsLeftAsItWasOnlyWhenAskedTwiceToStop) {
+  const std::string exportXml =
+      "<Application><Models/><DataObjects/><ProgramsRepository><Programs>" +
+      OnlineTaskXml("Customers", kForwardUpdate) + "</Programs></ProgramsRepository></Application>";
+  for (int requests : {1, 2}) {
+    SCOPED_TRACE(requests);
+    TempFolder folder;
+    WriteFile(folder / "export.xml", exportXml);
+    StopRequest stop;
+    for (int i = 0; i < requests; ++i) stop.Request();
+    ConversionRun run;
+    run.Stop = &stop;
+    run.Options.ConvertToDestinationFolder = false;
+    ConvertExportFile(run, folder / "export.xml");
+    EXPECT_EQ(run.Interrupted, requests == 2);
+    EXPECT_EQ(ReadFile(folder / "export.xml") == exportXml, requests == 2);
+    EXPECT_EQ(run.ConversionLog.empty(), requests == 2);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "project/destination_project.h"
 #include "project/sample_project.h"
 #include "support/recording_run_observer.h"
 #include "support/test_folder.h"
@@ -169,6 +170,53 @@ TEST(RunCommand, OverwriteAnsweredYesReplacesTheFolder) {
   EXPECT_FALSE(fs::exists(f.destination / "sub"));
   EXPECT_TRUE(fs::exists(f.destination / "Source" / "Progs.xml"));
   EXPECT_EQ(f.projectRuns, 1);
+}
+
+// Whatever was there before, nothing appears at the destination's place until the run is
+// complete: the project is built in a hidden folder beside it, which a completed run renames into
+// place (replacing an old folder the user agreed to lose) and a failed or interrupted run removes,
+// leaving an old folder as it was.
+TEST(RunCommand, ADestinationAppearsWholeOrNotAtAll) {
+  struct Outcome {
+    const char* what;
+    std::function<void(ConversionRun&)> end;
+    RunResult result;
+  } outcomes[] = {
+      {"completed", [](ConversionRun&) {}, RunResult::Completed},
+      {"interrupted", [](ConversionRun& run) { run.Interrupted = true; }, RunResult::Interrupted},
+      {"failed", [](ConversionRun& run) { run.RunAborted = true; }, RunResult::Aborted},
+  };
+  for (const Outcome& outcome : outcomes) {
+    for (const bool oldFolder : {false, true}) {
+      SCOPED_TRACE(std::string(outcome.what) + (oldFolder ? ", over an old folder" : ""));
+      RunFixture f;
+      if (oldFolder) WriteText(f.destination / "old.txt", "old");
+      f.ui.Answers = {Answer::Yes};
+      fs::path staging;
+      f.services.ProjectDriver = [&](ConversionRun& run) {
+        staging = DestinationFolderOf(run.Options);
+        EXPECT_EQ(staging.parent_path(), f.destination.parent_path());
+        EXPECT_TRUE(staging.filename().string().starts_with(".out.tmp-")) << staging;
+        EXPECT_EQ(run.DestinationSourceFolder, staging / "Source");
+        EXPECT_TRUE(fs::exists(staging / "acme_Converted.ovp"));
+        EXPECT_EQ(fs::exists(f.destination), oldFolder);
+        WriteText(run.DestinationSourceFolder / "Prg_1.xml", "new");
+        outcome.end(run);
+      };
+      EXPECT_EQ(f.runCommand(), outcome.result);
+      EXPECT_FALSE(staging.empty());
+      EXPECT_FALSE(fs::exists(staging));
+      EXPECT_EQ(f.run.Options.DestinationFolder, f.destination.string());
+      const bool completed = outcome.result == RunResult::Completed;
+      EXPECT_EQ(f.state.Completed, completed);
+      if (completed) EXPECT_EQ(f.run.DestinationSourceFolder, f.destination / "Source");
+      EXPECT_EQ(fs::exists(f.destination / "Source" / "Prg_1.xml"), completed);
+      EXPECT_EQ(fs::exists(f.destination / "old.txt"), oldFolder && !completed);
+      for (const fs::directory_entry& entry : fs::directory_iterator(f.folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << entry.path();
+    }
+  }
 }
 
 TEST(RunCommand, QuestionsAreTranslated) {
@@ -340,12 +388,15 @@ TEST(RunCommand, DryRunWritesNothing) {
   EXPECT_FALSE(fs::exists(store.File()));
   EXPECT_EQ(f.run.DestinationSourceFolder, f.destination / "Source");
 
+  // It writes nothing there, so it asks nothing either: neither about an existing folder nor
+  // about free space.
   RunFixture existing;
   WriteText(existing.destination / "old.txt", "old");
   existing.run.Options.DryRun = true;
-  existing.ui.Answers = {Answer::Yes};
+  existing.freeMegabytes = 0;
+  fs::resize_file(existing.folder.Path() / "acme" / "Source" / "Models.xml", 3 * 1024 * 1024);
   EXPECT_EQ(existing.runCommand(), RunResult::Completed);
-  EXPECT_EQ(existing.ui.Questions.size(), 1u);
+  EXPECT_TRUE(existing.ui.Questions.empty());
   EXPECT_EQ(ReadText(existing.destination / "old.txt"), "old");
   EXPECT_EQ(existing.projectRuns, 1);
 }
