@@ -29,7 +29,7 @@ const std::string kMain = testing::ProgramXml(
     "<Task MainProgram=\"Y\"><Header description=\"Main\"><TaskType val=\"B\"/></Header></Task>");
 
 // Enough programs that a signal sent once the second is written lands in the middle of the run.
-constexpr int kPrograms = 400;
+constexpr int kPrograms = 1000;
 
 // A project "Proj" of a main program and many that a conversion changes; its default
 // destination is "Proj_Converted" beside it.
