@@ -15,7 +15,85 @@ std::size_t utf8Prefix(const std::string& text, std::size_t bytes) {
   return bytes;
 }
 
+// A box's lines joined into one.
+std::string oneLine(const std::string& text) {
+  std::string line;
+  for (char c : TerminalText(text)) {
+    if (c == '\n') {
+      line += ": ";
+    } else {
+      line += c;
+    }
+  }
+  while (line.ends_with(": ")) line.resize(line.size() - 2);
+  return line;
+}
+
+struct Hint {
+  const char* Text;
+  const char* Hint;
+};
+
+// What the user can do, by the message's text.
+constexpr Hint kHints[] = {
+    {"Incorrect filename!", "give the path of a project descriptor (.ovp) or export file (.xml)"},
+    {"Project name must be defined", "use --dest-name NAME"},
+    {"Destination project name is limited to 30 characters",
+     "use --dest-name NAME with at most 30 characters"},
+    {"Destination project name must not contain a path separator", "use --dest-name NAME"},
+    {"Location of destination project must be defined", "use --dest-folder DIR"},
+    {"Location of destination project must not be the source project's folder, lie inside it "
+     "or contain it",
+     "use --dest-folder DIR outside the source project"},
+    {"Folder already exists. Continue with overwrite?",
+     "use --overwrite to replace it, or --dest-folder DIR"},
+    {"Location folder can not be created.", "use --dest-folder DIR"},
+    {"Destination disk free space is too low.", "use --ignore-low-space to go on all the same"},
+    {"The project's source and exports folders must lie inside its folder to be copied to a "
+     "destination project.",
+     "use --in-place to convert the project where it is"},
+    {"The project is being converted by another run.", "wait for that run to end, then run again"},
+    {"Location is being written by another run.",
+     "wait for that run to end, or use --dest-folder DIR"},
+    {"File is locked.", "close the program that holds it open, then run again"},
+    {"The target file may already be locked.",
+     "close the program that holds it open, then run again"},
+    {"File cannot be written:", "make it writable, then run again"},
+    {"Disk full!", "free some space, then run again"},
+    {"Error creating file!", "check that its folder exists and may be written, then run again"},
+    {"XML structure invalid!", "mend the file at that line, then run again"},
+    {"Project file is missing; the conversion goes on without it.",
+     "restore it, unless the project has none"},
+    {"The program outline lists no programs.", "check that the project's Progs.xml is complete"},
+};
+
+std::string withReason(const std::string& text, const std::string& reason) {
+  if (reason.empty()) return text;
+  if (text.empty()) return reason;
+  const char last = text.back();
+  if (last == '.' || last == '!' || last == '?') return text + " (" + reason + ")";
+  if (last == ':') return text + " " + reason;
+  return text + ": " + reason;
+}
+
 }  // namespace
+
+std::string MessageLine(const RunMessage& message) {
+  std::string line;
+  if (!message.Path.empty()) {
+    line = message.Path;
+    if (message.Line > 0) line += ":" + std::to_string(message.Line);
+    line += ": ";
+  }
+  return line + withReason(oneLine(message.Translated), oneLine(message.Reason));
+}
+
+std::string HintFor(const std::string& text) {
+  for (const Hint& hint : kHints) {
+    if (text == hint.Text) return hint.Hint;
+  }
+  return "";
+}
 
 CliRunObserver::CliRunObserver(bool overwrite, bool ignoreLowSpace, bool quiet)
     : overwrite_(overwrite),
@@ -34,22 +112,27 @@ void CliRunObserver::clearProgressLine() {
 
 void CliRunObserver::ShowMessage(const std::string& text) {
   clearProgressLine();
-  std::cerr << TerminalText(text) << "\n";
+  std::cerr << "tavelin: " << oneLine(text) << "\n";
   ++messagesShown_;
 }
 
-Answer CliRunObserver::AskYesNo(const std::string&, const std::string& question) {
-  if (overwrite_) return Answer::Yes;
+void CliRunObserver::Report(const RunMessage& message) {
   clearProgressLine();
-  std::cerr << TerminalText(question) << "\n";
-  return Answer::No;
+  std::cerr << "tavelin: " << MessageLine(message) << "\n";
+  if (const std::string hint = HintFor(message.Text); !hint.empty())
+    std::cerr << "tavelin: " << hint << "\n";
+  reported_.insert(message.Text);
+  ++messagesShown_;
 }
 
-Answer CliRunObserver::AskAbortIgnore(const std::string&, const std::string& warning) {
-  if (ignoreLowSpace_) return Answer::Ignore;
-  clearProgressLine();
-  std::cerr << TerminalText(warning) << "\n";
-  return Answer::Abort;
+// A question the command line cannot ask is answered by its flag; without one the command
+// stops, and the stop names the folder and the flag.
+Answer CliRunObserver::AskYesNo(const std::string&, const std::string&) {
+  return overwrite_ ? Answer::Yes : Answer::No;
+}
+
+Answer CliRunObserver::AskAbortIgnore(const std::string&, const std::string&) {
+  return ignoreLowSpace_ ? Answer::Ignore : Answer::Abort;
 }
 
 void CliRunObserver::ProgramStarted(int, const std::string& name, int position, int total) {

@@ -2,6 +2,7 @@
 // flags, a one-line progress indicator when stderr is a terminal.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "shell/run_observer.h"
@@ -14,6 +15,7 @@ class CliRunObserver : public RunObserver {
   ~CliRunObserver() override;
 
   void ShowMessage(const std::string& text) override;
+  void Report(const RunMessage& message) override;
   Answer AskYesNo(const std::string& caption, const std::string& question) override;
   Answer AskAbortIgnore(const std::string& caption, const std::string& warning) override;
   void ProgramStarted(int programNumber, const std::string& name, int position, int total) override;
@@ -23,6 +25,8 @@ class CliRunObserver : public RunObserver {
   // How many messages the run showed: in a run that completes, each tells of a file that
   // could not be read or written.
   int MessagesShown() const { return messagesShown_; }
+  // Whether a message of this text (untranslated) was shown.
+  bool Reported(const std::string& text) const { return reported_.count(text) > 0; }
 
  private:
   void clearProgressLine();
@@ -32,10 +36,19 @@ class CliRunObserver : public RunObserver {
   bool showProgress_;
   bool progressShown_ = false;
   int messagesShown_ = 0;
+  std::set<std::string> reported_;
 };
 
 // A message box's text for a terminal: CR LF line ends and the blank lines between a message
 // and its path become single line feeds.
 std::string TerminalText(const std::string& text);
+
+// A message on one line, as compilers and linters name what they report on:
+// "PATH[:LINE]: text reason", the reason in brackets after a text that ends a sentence.
+std::string MessageLine(const RunMessage& message);
+
+// What the user can do about a message or a stop of this text (untranslated); empty when the
+// message says it all.
+std::string HintFor(const std::string& text);
 
 }  // namespace tavelin::cli

@@ -15,7 +15,7 @@ namespace tavelin::cli {
 inline constexpr int kExitDone = 0;    // completed; every program meant to be read and saved was
 inline constexpr int kExitFailed = 1;  // a check or a failure stopped the run
 inline constexpr int kExitUsage = 2;   // the command line was wrong
-inline constexpr int kExitIncomplete = 3;   // completed, but some program was not read or saved
+inline constexpr int kExitIncomplete = 3;   // completed with warnings
 inline constexpr int kExitWouldChange = 4;  // with --check: the run would change something
 // 128 + the signal, as shells report a command that a signal ended.
 inline constexpr int kExitInterrupted = 130;   // SIGINT: stopped after the program in hand

@@ -191,7 +191,11 @@ bool writeLogs(const ConvertArguments& a, const ConversionRun& run) {
 // by a run that completes.
 std::string writtenTo(const ConvertArguments& a, const ConversionRun& run, RunResult result) {
   if (a.dryRun || a.check) return "nothing written (dry run)";
-  if (a.inPlace) return "written in place";
+  if (a.inPlace) {
+    const std::size_t files = run.FilesChanged.size();
+    if (files == 0) return "nothing written";
+    return std::to_string(files) + (files == 1 ? " file" : " files") + " written in place";
+  }
   if (result != RunResult::Completed) return "nothing written to " + run.Options.DestinationFolder;
   return "written to " + run.Options.DestinationFolder;
 }
@@ -255,11 +259,11 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   const RunResult result = RunConversion(run, state, services);
   ui.ClearProgress();
   if (result == RunResult::Stopped) {
-    ReportStop(state.LastStop);
+    ReportStop(state.LastStop, ui);
     return signals.Received() ? exitCodeOfSignal(signals.Received()) : kExitFailed;
   }
   // A project that could not be opened is named like a stop.
-  if (result == RunResult::Aborted && !state.LastStop.Message.empty()) ReportStop(state.LastStop);
+  if (result == RunResult::Aborted) ReportStop(state.LastStop, ui);
   const bool logsWritten = writeLogs(a, run);
   RunOutcome outcome = ReviewRun(a.projectFile, run, result == RunResult::Completed, ui);
   if (preview && outcome.ExitCode != kExitFailed && std::cout && !signals.Received() &&
@@ -267,7 +271,7 @@ int RunConvertCommand(const std::vector<std::string>& args) {
     outcome.ExitCode = kExitFailed;
   // A closed pager ends the command here, without a word.
   if (!std::cout) return kExitOutputClosed;
-  PrintSummary(run, writtenTo(a, run, result), logFiles(a));
+  PrintSummary(run, outcome, writtenTo(a, run, result), logFiles(a));
   if (signals.Received()) return exitCodeOfSignal(signals.Received());
   if (outcome.ExitCode == kExitDone && !logsWritten) outcome.ExitCode = kExitIncomplete;
   // Exactly when some file's bytes would change.
@@ -294,21 +298,19 @@ int RunInspectCommand(const std::vector<std::string>& args) {
   try {
     descriptor = ReadProjectDescriptor(projectFile);
   } catch (const xml::ParseError& error) {
-    ui.ShowMessage("Project file seems invalid.");
-    ReportStop({"Project file seems invalid.", projectFile, error.Reason()});
+    ReportStop({"Project file seems invalid.", projectFile, error.Reason()}, ui);
     return kExitFailed;
   } catch (const std::exception& error) {
-    ui.ShowMessage("Project file seems invalid.");
-    ReportStop({"Project file seems invalid.", projectFile, error.what()});
+    ReportStop({"Project file seems invalid.", projectFile, error.what()}, ui);
     return kExitFailed;
   }
   if (descriptor.SourceFolder.empty() || !std::filesystem::is_directory(descriptor.SourceFolder)) {
-    ui.ShowMessage("Source files are missing.");
     const bool named = !descriptor.SourceFolder.empty();
     const bool exists = named && std::filesystem::exists(descriptor.SourceFolder);
     ReportStop({"Source files are missing.", named ? descriptor.SourceFolder.string() : projectFile,
                 !named ? "it names no source folder"
-                       : (exists ? "not a folder" : "No such file or directory")});
+                       : (exists ? "not a folder" : "No such file or directory")},
+               ui);
     return kExitFailed;
   }
   run.SourceFolder = descriptor.SourceFolder;

@@ -10,31 +10,6 @@ namespace tavelin::cli {
 
 namespace {
 
-struct StopHint {
-  const char* Message;
-  const char* Hint;
-};
-
-// The run command's stops that an option gets past.
-constexpr StopHint kStopHints[] = {
-    {"Incorrect filename!", "give the path of a project descriptor (.ovp) or export file (.xml)"},
-    {"Project name must be defined", "use --dest-name NAME"},
-    {"Destination project name is limited to 30 characters",
-     "use --dest-name NAME with at most 30 characters"},
-    {"Destination project name must not contain a path separator", "use --dest-name NAME"},
-    {"Location of destination project must be defined", "use --dest-folder DIR"},
-    {"Location of destination project must not be the source project's folder, lie inside it "
-     "or contain it",
-     "use --dest-folder DIR outside the source project"},
-    {"Folder already exists. Continue with overwrite?",
-     "use --overwrite to replace it, or --dest-folder DIR"},
-    {"Location folder can not be created.", "use --dest-folder DIR"},
-    {"Destination disk free space is too low.", "use --ignore-low-space to go on all the same"},
-    {"The project's source and exports folders must lie inside its folder to be copied to a "
-     "destination project.",
-     "use --in-place to convert the project where it is"},
-};
-
 bool isDescriptor(const std::string& projectFile) {
   return ToUpperAscii(std::filesystem::path(projectFile).extension().string()) == ".OVP";
 }
@@ -43,20 +18,25 @@ bool notConverted(const TLogData_ViewBy& row) {
   return !row.Converted && row.StatusText != "No changes";
 }
 
+std::string counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 // Programs listed in the outline whose files are missing, each named on stderr; -1 when the
 // outline itself could not be read.
 int reportMissingPrograms(const std::string& projectFile, const ConversionRun& run) {
   const ProgramOutline outline = ReadProgramOutline(projectFile);
   if (!outline.Readable) {
-    std::cerr << "tavelin: the program outline " << (run.SourceFolder / "Progs.xml").string()
-              << " could not be read; no program was converted\n";
+    std::cerr << "tavelin: " << (run.SourceFolder / "Progs.xml").string()
+              << ": the program outline could not be read; no program was converted\n";
     return -1;
   }
   int missing = 0;
   for (const OutlineProgram& program : outline.Programs) {
     if (program.File.empty() || program.Exists) continue;
     std::cerr << "tavelin: " << program.File.string()
-              << " is listed in Progs.xml but missing; it was not converted\n";
+              << ": listed in Progs.xml but missing; it was not converted\n"
+              << "tavelin: restore it, or remove it from Progs.xml\n";
     ++missing;
   }
   return missing;
@@ -64,15 +44,14 @@ int reportMissingPrograms(const std::string& projectFile, const ConversionRun& r
 
 }  // namespace
 
-void ReportStop(const RunStop& stop) {
-  if (!stop.Subject.empty()) {
-    std::cerr << stop.Subject;
-    if (!stop.Reason.empty()) std::cerr << ": " << stop.Reason;
-    std::cerr << "\n";
-  }
-  for (const StopHint& hint : kStopHints) {
-    if (stop.Message == hint.Message) std::cerr << "tavelin: " << hint.Hint << "\n";
-  }
+void ReportStop(const RunStop& stop, const CliRunObserver& ui) {
+  // A stop the run reported has been told with its hint; a question the command line could not
+  // ask is told here.
+  if (stop.Message.empty() || ui.Reported(stop.Message)) return;
+  std::cerr << "tavelin: " << MessageLine(RunMessage(stop.Message, stop.Subject, stop.Reason))
+            << "\n";
+  if (const std::string hint = HintFor(stop.Message); !hint.empty())
+    std::cerr << "tavelin: " << hint << "\n";
 }
 
 RunOutcome ReviewRun(const std::string& projectFile, const ConversionRun& run, bool completed,
@@ -92,6 +71,7 @@ RunOutcome ReviewRun(const std::string& projectFile, const ConversionRun& run, b
       outcome.ExitCode = kExitFailed;
       return outcome;
     }
+    outcome.ProgramsMissing = missing;
     incomplete = incomplete || missing > 0;
   }
   for (const TLogData_ViewBy& row : run.ProgramStatusList) {
@@ -101,16 +81,19 @@ RunOutcome ReviewRun(const std::string& projectFile, const ConversionRun& run, b
   return outcome;
 }
 
-void PrintSummary(const ConversionRun& run, const std::string& writtenTo,
+void PrintSummary(const ConversionRun& run, const RunOutcome& outcome, const std::string& writtenTo,
                   const std::vector<std::string>& logFiles) {
-  int converted = 0;
-  int unchanged = 0;
-  int failed = 0;
-  int notReached = 0;
+  std::size_t converted = 0;
+  std::size_t unchanged = 0;
+  std::size_t failed = 0;
+  std::size_t notWritten = 0;
+  std::size_t notReached = 0;
   for (const TLogData_ViewBy& row : run.ProgramStatusList) {
     if (row.StatusText == kInterruptedStatus) ++notReached;
     if (row.Converted) {
       ++converted;
+    } else if (row.NotWritten) {
+      ++notWritten;
     } else if (notConverted(row)) {
       ++failed;
     } else {
@@ -120,12 +103,13 @@ void PrintSummary(const ConversionRun& run, const std::string& writtenTo,
   std::cerr << "tavelin: ";
   if (run.Interrupted) {
     const std::size_t total = run.ProgramStatusList.size();
-    std::cerr << "interrupted after " << total - notReached << " of " << total
-              << (total == 1 ? " program; " : " programs; ");
+    std::cerr << "interrupted after " << total - notReached << " of "
+              << counted(total, "program; ", "programs; ");
   }
   std::cerr << converted << " converted, " << unchanged << " unchanged, " << failed
-            << " not converted; " << run.ConversionLog.size()
-            << (run.ConversionLog.size() == 1 ? " change; " : " changes; ") << writtenTo;
+            << " not converted, " << outcome.ProgramsMissing << " missing, " << notWritten
+            << " not written; " << counted(run.ConversionLog.size(), "change; ", "changes; ")
+            << writtenTo;
   for (const std::string& file : logFiles) std::cerr << "; " << file;
   std::cerr << "\n";
 }

@@ -11,13 +11,14 @@
 
 namespace tavelin::cli {
 
-// After the stop's own message: the path or name in question with the system's reason, and
-// the option that would get past it.
-void ReportStop(const RunStop& stop);
+// A stop that the run did not report itself (a question the command line cannot ask), named
+// with its folder and the option that gets past it.
+void ReportStop(const RunStop& stop, const CliRunObserver& ui);
 
 struct RunOutcome {
   int ExitCode = 0;
   int ProgramsConverted = 0;
+  int ProgramsMissing = 0;  // listed in the outline, without a file
 };
 
 // Names on stderr what a run left out: programs that the outline lists but the source folder
@@ -26,9 +27,10 @@ struct RunOutcome {
 RunOutcome ReviewRun(const std::string& projectFile, const ConversionRun& run, bool completed,
                      const CliRunObserver& ui);
 
-// "tavelin: 2 converted, 1 unchanged, 0 not converted; 14 changes; written to DIR; ..." on
-// stderr.
-void PrintSummary(const ConversionRun& run, const std::string& writtenTo,
+// "tavelin: 2 converted, 1 unchanged, 0 not converted, 0 missing, 0 not written; 14 changes;
+// written to DIR; ..." on stderr. A program whose save failed or was refused counts as not
+// written, never as converted.
+void PrintSummary(const ConversionRun& run, const RunOutcome& outcome, const std::string& writtenTo,
                   const std::vector<std::string>& logFiles);
 
 }  // namespace tavelin::cli

@@ -43,9 +43,15 @@ int LogTreeModel::columnCount(const QModelIndex&) const {
 }
 
 QVariant LogTreeModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || role != Qt::DisplayRole) return {};
-  return QString::fromStdString(
-      view_.LogTVGetText(static_cast<int>(index.internalId()), index.column()));
+  if (!index.isValid()) return {};
+  const int node = static_cast<int>(index.internalId());
+  if (role == Qt::DisplayRole)
+    return QString::fromStdString(view_.LogTVGetText(node, index.column()));
+  if (role == Qt::ToolTipRole) {
+    const std::string tip = view_.LogTVGetToolTip(node, index.column());
+    if (!tip.empty()) return QString::fromStdString(tip);
+  }
+  return {};
 }
 
 QVariant LogTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -132,8 +132,10 @@ struct ConversionRun {
   // it.
   int StopRequests() const { return Stop ? Stop->Count() : 0; }
 
-  void ShowMessage(const std::string& text) const {
-    if (Observer) Observer->ShowMessage(text);
+  // Shows `message`, translating its text.
+  void Report(RunMessage message) const {
+    message.Translated = TranslateText(message.Text);
+    if (Observer) Observer->Report(message);
   }
   std::string TranslateText(const std::string& text) const {
     return Texts ? Texts->TranslateText(text) : text;

@@ -27,6 +27,9 @@ std::string_view CatalogueMessage(int code);
 struct TLogData {
   int ChangeCode = 0;
   int ProgramNumber = 0;
+  // The file the program was read from ("Prg_7.xml"; the export file in an export run): the
+  // program's number is its position in the project, which need not match the file's id.
+  CompactText ProgramFile;
   int TaskNumber = 0;
   CompactText TaskDisplayNumber;
   CompactText TaskName;
@@ -69,8 +72,12 @@ using LogEntryList = std::deque<TLogData>;
 struct TLogData_ViewBy {
   int ProgramNumber = 0;
   std::string ProgramName;
+  std::string ProgramFile;  // as in TLogData
   std::string StatusText;
   bool Converted = false;
+  // Its save failed or was refused: the run wrote nothing for it. Not kept in saved logs, whose
+  // status text says why.
+  bool NotWritten = false;
   int TreeNode = -1;
 };
 

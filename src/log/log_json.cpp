@@ -33,6 +33,7 @@ struct Field {
 const Field<TLogData> kEntryFields[] = {
     {"ChangeCode", &TLogData::ChangeCode},
     {"ProgramNumber", &TLogData::ProgramNumber},
+    {"ProgramFile", &TLogData::ProgramFile},
     {"TaskNumber", &TLogData::TaskNumber},
     {"TaskDisplayNumber", &TLogData::TaskDisplayNumber},
     {"TaskName", &TLogData::TaskName},
@@ -60,14 +61,16 @@ const Field<TLogData> kEntryFields[] = {
 const Field<TLogData_ViewBy> kProgramFields[] = {
     {"ProgramNumber", &TLogData_ViewBy::ProgramNumber},
     {"ProgramName", &TLogData_ViewBy::ProgramName},
+    {"ProgramFile", &TLogData_ViewBy::ProgramFile},
     {"StatusText", &TLogData_ViewBy::StatusText},
     {"Converted", &TLogData_ViewBy::Converted},
 };
 
 // The layout of the file, raised whenever a field changes meaning; a file without it is of
-// the first layout.
+// the first layout. Layout 2 added ProgramFile, which a log of layout 1 reads without.
 constexpr char kFormatKey[] = "format";
-constexpr int kFormat = 1;
+constexpr int kFormat = 2;
+constexpr int kOldestFormat = 1;
 constexpr char kProgramsKey[] = "programs";
 constexpr char kEntriesKey[] = "entries";
 constexpr char kMessageKey[] = "Message";
@@ -307,9 +310,9 @@ std::string readRegularFile(const std::filesystem::path& file) {
 void checkFormat(const Json& root) {
   auto it = root.find(kFormatKey);
   if (it == root.end()) return;
-  if (!it->is_number_integer() || *it != kFormat)
-    fail(kFormatKey,
-         "a layout this program does not read (it reads " + std::to_string(kFormat) + ")");
+  if (!it->is_number_integer() || *it < kOldestFormat || *it > kFormat)
+    fail(kFormatKey, "a layout this program does not read (it reads " +
+                         std::to_string(kOldestFormat) + " to " + std::to_string(kFormat) + ")");
 }
 
 }  // namespace

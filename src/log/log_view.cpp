@@ -407,6 +407,17 @@ std::string LogView::LogTVGetText(int node, int column) const {
   return row < log_.size() ? ListCellText(log_[row], changeRange_, column) : std::string();
 }
 
+std::string LogView::LogTVGetToolTip(int node, int column) const {
+  if (mode_ != kLogViewStatus || column != 0 || node < 0 || node >= static_cast<int>(nodes_.size()))
+    return {};
+  const std::size_t row = static_cast<std::size_t>(nodes_[node].Row);
+  if (row >= status_.size()) return {};
+  const TLogData_ViewBy& status = status_[row];
+  if (status.ProgramFile.empty() || status.ProgramFile == status.ProgramName)
+    return status.ProgramName;
+  return status.ProgramName + "\n" + status.ProgramFile;
+}
+
 int LogView::NodeLevel(int node) const {
   const auto* rows = groupRowsOfMode();
   if (!rows || node < 0 || node >= static_cast<int>(nodes_.size())) return 0;

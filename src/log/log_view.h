@@ -132,6 +132,9 @@ class LogView {
   const std::vector<int>& TopLevelNodes() const { return topLevel_; }
   // The text of a node in a column; empty when there is none.
   std::string LogTVGetText(int node, int column) const;
+  // The tool tip of a node's cell: in the status list, the name cell shows the program's full
+  // name and then its file; empty elsewhere.
+  std::string LogTVGetToolTip(int node, int column) const;
   // The grouping level of a node's row (0 heading, 1 change); 0 in the list shapes.
   int NodeLevel(int node) const;
 

@@ -16,11 +16,19 @@ namespace tavelin {
 
 namespace {
 
-enum Column : lxw_col_t { kProgram, kTask, kTaskName, kChangeCode, kMessage, kDetails };
+enum Column : lxw_col_t {
+  kProgram,
+  kProgramFile,
+  kTask,
+  kTaskName,
+  kChangeCode,
+  kMessage,
+  kDetails
+};
 
-constexpr std::array<const char*, 6> kTitles = {"Program",     "Task",    "Task Name",
-                                                "Change Code", "Message", "Details"};
-constexpr std::array<double, 6> kWidths = {9, 9, 30, 12, 60, 80};
+constexpr std::array<const char*, 7> kTitles = {
+    "Program", "Program File", "Task", "Task Name", "Change Code", "Message", "Details"};
+constexpr std::array<double, 7> kWidths = {9, 14, 9, 30, 12, 60, 80};
 
 // A cell holds at most 32,767 characters; longer texts keep their start.
 constexpr std::size_t kLongestCellText = 32767;
@@ -51,6 +59,7 @@ void writeText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, std::strin
 
 void writeEntry(lxw_worksheet* sheet, lxw_row_t row, const TLogData& entry) {
   worksheet_write_number(sheet, row, kProgram, entry.ProgramNumber, nullptr);
+  writeText(sheet, row, kProgramFile, entry.ProgramFile.view());
   writeText(sheet, row, kTask, entry.TaskDisplayNumber.str());
   writeText(sheet, row, kTaskName, entry.TaskName.str());
   worksheet_write_number(sheet, row, kChangeCode, entry.ChangeCode, nullptr);

@@ -20,17 +20,13 @@
 #include "pipeline/program_file_io.h"
 #include "pipeline/program_loading.h"
 #include "repository/element_names.h"
+#include "shell/message_texts.h"
 
 namespace tavelin {
 
 namespace {
 
-constexpr const char* kFileLocked = "File is locked.";
-constexpr const char* kFileNotWritable = "File cannot be written:";
-constexpr const char* kTargetMayBeLocked = "The target file may already be locked.";
-constexpr const char* kDiskFull = "Disk full!";
-constexpr const char* kErrorCreatingFile = "Error creating file!";
-constexpr const char* kProjectFileInvalid = "Project file seems invalid.";
+using namespace messages;
 
 void pump(ConversionRun& run, int maximum = -1) {
   if (run.Observer)
@@ -48,9 +44,11 @@ bool isMainProgram(const ConversionRun& run) {
          run.Repo.Programs[number].IsMainProgram;
 }
 
-void addStatusRow(ConversionRun& run, int programNumber, std::string statusText, bool converted) {
+void addStatusRow(ConversionRun& run, int programNumber, const std::string& file,
+                  std::string statusText, bool converted) {
   TLogData_ViewBy& row = run.ProgramStatusList.emplace_back();
   row.ProgramNumber = programNumber;
+  row.ProgramFile = file;
   if (programNumber >= 0 && programNumber < static_cast<int>(run.Repo.Programs.size()))
     row.ProgramName = run.Repo.Programs[programNumber].Name;
   row.StatusText = std::move(statusText);
@@ -59,8 +57,9 @@ void addStatusRow(ConversionRun& run, int programNumber, std::string statusText,
     run.Observer->ProgramFinished(row.ProgramNumber, row.ProgramName, row.StatusText, converted);
 }
 
-void addProgramStatus(ConversionRun& run, int programNumber, bool changed) {
-  addStatusRow(run, programNumber, changed ? "Converted" : "No changes", changed);
+void addProgramStatus(ConversionRun& run, int programNumber, const std::string& file,
+                      bool changed) {
+  addStatusRow(run, programNumber, file, changed ? "Converted" : "No changes", changed);
 }
 
 void announceProgram(ConversionRun& run, int position, int total) {
@@ -72,29 +71,45 @@ void announceProgram(ConversionRun& run, int position, int total) {
   run.Observer->ProgramStarted(number, name, position, total);
 }
 
-// A failed save ends the run; the common causes are told to the user in the run's own
-// words, any other with the system's text, so that no file goes unsaved without a word.
-void reportSaveFailure(ConversionRun& run, const xml::SaveError& error,
-                       const std::filesystem::path& target) {
-  run.RunAborted = true;
-  switch (error.Code()) {
+// The run's words for a failed save: the common causes have their own, any other is told with
+// the system's text.
+std::string saveFailureText(int code) {
+  switch (code) {
     case ETXTBSY:
     case EBUSY:
-      run.ShowMessage(run.TranslateText(kTargetMayBeLocked) + "\r\n" + target.string());
-      break;
+      return kTargetMayBeLocked;
     case ENOSPC:
     case EDQUOT:
-      run.ShowMessage(run.TranslateText(kDiskFull) + "\r\n" + target.string());
-      break;
+      return kDiskFull;
     case EACCES:
     case EPERM:
     case EROFS:
     case ENOENT:
-      run.ShowMessage(run.TranslateText(kErrorCreatingFile) + "\r\n" + target.string());
-      break;
+      return kErrorCreatingFile;
     default:
-      run.ShowMessage(std::string(std::strerror(error.Code())) + "\r\n" + target.string());
-      break;
+      return std::strerror(code);
+  }
+}
+
+// A failed save ends the run, and no file goes unsaved without a word. Returns the text told.
+std::string reportSaveFailure(ConversionRun& run, const xml::SaveError& error,
+                              const std::filesystem::path& target) {
+  run.RunAborted = true;
+  const std::string text = saveFailureText(error.Code());
+  const std::string reason = std::strerror(error.Code());
+  run.Report(RunMessage(text, target.string(), text == reason ? "" : reason,
+                        RunMessage::Box::PathOnNextLine));
+  return text;
+}
+
+// The status row of the program saved from `file`, whose save failed, says so.
+void markNotWritten(ConversionRun& run, const std::string& file, const std::string& why) {
+  for (auto row = run.ProgramStatusList.rbegin(); row != run.ProgramStatusList.rend(); ++row) {
+    if (row->ProgramFile != file) continue;
+    row->StatusText = "Not converted: " + why;
+    row->Converted = false;
+    row->NotWritten = true;
+    return;
   }
 }
 
@@ -108,11 +123,13 @@ std::string whyTargetRefused(const std::filesystem::path& target, FileLocks lock
 
 void reportRefusedTarget(ConversionRun& run, const std::string& refusal,
                          const std::filesystem::path& target) {
-  const std::string translated =
-      refusal == kFileLocked ? run.TranslateText(kFileLocked)
-                             : run.TranslateText(kFileNotWritable) +
-                                   refusal.substr(std::string_view(kFileNotWritable).size());
-  run.ShowMessage(translated + "\r\n\r\n" + target.string());
+  RunMessage message(kFileLocked, target.string(), "",
+                     RunMessage::Box::ReasonThenPathAfterBlankLine);
+  if (refusal != kFileLocked) {
+    message.Text = kFileNotWritable;
+    message.Reason = refusal.substr(std::string_view(kFileNotWritable).size() + 1);
+  }
+  run.Report(message);
 }
 
 // Whether a save over `target` may start; when not, the user is told why.
@@ -200,7 +217,7 @@ struct ProgramFiles {
     const std::filesystem::path target = Save.Target();
     const BackgroundSave::Result result = Save.Finish();
     if (const auto* failure = std::get_if<xml::SaveError>(&result)) {
-      reportSaveFailure(run, *failure, target);
+      markNotWritten(run, source.filename().string(), reportSaveFailure(run, *failure, target));
       return false;
     }
     if (const auto* outcome = std::get_if<xml::SaveOutcome>(&result);
@@ -248,13 +265,15 @@ struct ProgramFiles {
 
 // Appends the program's sorted entries to the run's log. Handler references point into the
 // program's document, which is being freed, so they are dropped here (never followed).
-void mergeProgramLog(ConversionRun& run) {
+void mergeProgramLog(ConversionRun& run, const std::string& file) {
+  const CompactText programFile(file);  // one text that the program's entries share
   try {
     SortConversionLog(run.ConversionLog);
   } catch (...) {
   }
   for (TLogData& entry : run.ConversionLog) {
     entry.HandlerNode = xml::Node();
+    entry.ProgramFile = programFile;
     run.RunLog.push_back(std::move(entry));
   }
   run.ConversionLog.clear();
@@ -315,6 +334,7 @@ void addUnreadStatusRow(ConversionRun& run, const std::string& id, std::string s
   TLogData_ViewBy& row = run.ProgramStatusList.emplace_back();
   row.ProgramNumber = run.Repo.Reading.ProgramNo;
   row.ProgramName = programFile({}, id).string();
+  row.ProgramFile = row.ProgramName;
   row.StatusText = std::move(statusText);
   if (run.Observer)
     run.Observer->ProgramFinished(row.ProgramNumber, row.ProgramName, row.StatusText, false);
@@ -336,8 +356,8 @@ void keepUnreadableProgram(ConversionRun& run, const std::string& id, const xml:
   std::filesystem::copy_file(programFile(run.SourceFolder, id), target,
                              std::filesystem::copy_options::overwrite_existing, copyError);
   if (copyError)
-    run.ShowMessage(run.TranslateText(kErrorCreatingFile) + "\r\n" + target.string() + "\r\n" +
-                    copyError.message());
+    run.Report(RunMessage(kErrorCreatingFile, target.string(), copyError.message(),
+                          RunMessage::Box::PathAndReasonOnNextLines));
 }
 
 // The file a program converted in place is saved over. A link within the project is written
@@ -352,12 +372,13 @@ std::filesystem::path writtenInPlace(const std::filesystem::path& file) {
 
 // Asked twice to stop: the program in hand is neither saved nor logged; the save of the one
 // before it is seen through.
-ProgramOutcome leaveInterruptedProgram(ConversionRun& run, ProgramFiles& files) {
+ProgramOutcome leaveInterruptedProgram(ConversionRun& run, ProgramFiles& files,
+                                       const std::string& file) {
   run.Interrupted = true;
   run.TaskWorkList.clear();
   run.ConversionLog.clear();
   if (files.PreviousSaveSucceeded(run))
-    addStatusRow(run, currentProgramNumber(run), kInterruptedStatus, false);
+    addStatusRow(run, currentProgramNumber(run), file, kInterruptedStatus, false);
   return ProgramOutcome::EndRun;
 }
 
@@ -380,7 +401,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     if (unread)
       ReportUnreadableFile(run, *unread);
     else
-      ReportInvalidProgramFile(run, path);
+      ReportInvalidProgramFile(run, path, error);
     const bool mainProgram = !unread && looksLikeMainProgram(path);
     keepUnreadableProgram(run, id, error, inRange, mainProgram);
     // The main program holds the global Zoom event that the other programs' handlers use.
@@ -416,7 +437,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
       CheckConvertible(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
     if (inRange) RunConversionPasses(run, doc->Root());
   } catch (const RunInterrupted&) {
-    return leaveInterruptedProgram(run, files);
+    return leaveInterruptedProgram(run, files, path.filename().string());
   } catch (const std::exception&) {
     LogUndefinedError(run.Log(), "");
     if (run.Repo.Reading.ProgramNo < firstNumber + elementCount)
@@ -436,15 +457,18 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     // A program whose file cannot be written is not converted, whatever its passes did.
     const std::string refusal = refusedSave(run, *doc, path, target);
     if (refusal.empty()) {
-      addProgramStatus(run, currentProgramNumber(run), run.ProgramChanged);
+      addProgramStatus(run, currentProgramNumber(run), path.filename().string(),
+                       run.ProgramChanged);
       files.StartSave(run, std::move(doc), path, target);
     } else {
-      addStatusRow(run, currentProgramNumber(run), "Not converted: " + refusal, false);
+      addStatusRow(run, currentProgramNumber(run), path.filename().string(),
+                   "Not converted: " + refusal, false);
+      run.ProgramStatusList.back().NotWritten = true;
     }
   }
   // Sorted once the save has taken the document: a large program is saved and freed on the
   // spot, so its tree and the sorting of its log are never held at the same time.
-  mergeProgramLog(run);
+  mergeProgramLog(run, path.filename().string());
   return ProgramOutcome::Done;
 }
 
@@ -487,6 +511,9 @@ void ConvertProject(ConversionRun& run) {
   if (!programs) return finishRunLog(run);
 
   const int programCount = programs.ChildCount();
+  // A run over nothing must not pass for one that converted everything.
+  if (programCount == 0)
+    run.Report(RunMessage(kNoProgramsListed, (run.SourceFolder / "Progs.xml").string()));
   if (programCount > 0) {
     run.Repo.Reading.ProgramNo = 1;
     run.ProgramStatusList.clear();
@@ -505,8 +532,8 @@ void ConvertProject(ConversionRun& run) {
     std::string id(entry.Attribute(kId));
     if (!IsPlainProgramId(id)) {
       if (!files.PreviousSaveSucceeded(run)) break;
-      run.ShowMessage(run.TranslateText("Program id is not a plain file name:") + " \"" + id +
-                      "\"");
+      run.Report(RunMessage(kProgramIdNotPlain, (run.SourceFolder / "Progs.xml").string(),
+                            "\"" + id + "\"", RunMessage::Box::TextAndReason));
       continue;
     }
     if (!std::filesystem::exists(programFile(run.SourceFolder, id))) continue;
@@ -533,7 +560,8 @@ void ConvertExportFile(ConversionRun& run, const std::filesystem::path& exportFi
   try {
     doc = xml::Document::Load(exportFile, run.Options.MaxFileBytes);
   } catch (const xml::ParseError& error) {
-    run.ShowMessage(run.TranslateText(kProjectFileInvalid));
+    run.Report(RunMessage(kProjectFileInvalid, exportFile.string(), error.Reason(),
+                          RunMessage::Box::TextOnly, error.Line()));
     run.AbortCause = {kProjectFileInvalid, exportFile.string(), error.Reason()};
     run.RunAborted = true;
     return;
@@ -556,7 +584,11 @@ void ConvertExportFile(ConversionRun& run, const std::filesystem::path& exportFi
   saveNow(run, *doc, exportFile, target,
           run.Options.ConvertToDestinationFolder ? FileLocks::Any : FileLocks::RecordLocksOnly);
   // The export's log is not sorted; its handler references die with the document.
-  for (TLogData& entry : run.ConversionLog) entry.HandlerNode = xml::Node();
+  const CompactText file(exportFile.filename().string());
+  for (TLogData& entry : run.ConversionLog) {
+    entry.HandlerNode = xml::Node();
+    entry.ProgramFile = file;
+  }
 }
 
 }  // namespace tavelin

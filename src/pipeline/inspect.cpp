@@ -101,7 +101,8 @@ bool InspectProject(ConversionRun& run, std::ostream& out, int onlyProgram) {
       ReadProgramElements(run, repository);
       FinishReadingProgram(run);
     } catch (const std::exception& error) {
-      run.ShowMessage("Error: " + (run.SourceFolder / file).string() + " - " + error.what());
+      run.Report(RunMessage(error.what(), (run.SourceFolder / file).string(), "",
+                            RunMessage::Box::ErrorDashPath));
       allRead = false;
       continue;
     }

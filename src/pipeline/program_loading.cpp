@@ -5,6 +5,7 @@
 #include "conversion/record_main.h"
 #include "repository/expression_index.h"
 #include "repository/readers.h"
+#include "shell/message_texts.h"
 
 namespace tavelin {
 
@@ -14,9 +15,11 @@ void pump(ConversionRun& run) {
   if (run.Observer) run.Observer->Progress(run.ProgressPosition, -1, run.Repo.Reading.ProgramNo);
 }
 
-void showInvalid(ConversionRun& run, const std::filesystem::path& path) {
-  // Shown as it is: the path is not translated.
-  run.ShowMessage("Error: " + path.string() + " - XML structure invalid!");
+void showInvalid(ConversionRun& run, const std::filesystem::path& path,
+                 const xml::ParseError& error) {
+  // The box names the file only; the line and the parser's reason are for the command line.
+  run.Report(RunMessage(messages::kXmlStructureInvalid, path.string(), error.Reason(),
+                        RunMessage::Box::ErrorDashPath, error.Line()));
 }
 
 std::unique_ptr<xml::Document> loadOrReport(ConversionRun& run, const std::filesystem::path& path) {
@@ -26,8 +29,8 @@ std::unique_ptr<xml::Document> loadOrReport(ConversionRun& run, const std::files
   } catch (const xml::ReadError& error) {
     ReportUnreadableFile(run, error);
     return nullptr;
-  } catch (const xml::ParseError&) {
-    showInvalid(run, path);
+  } catch (const xml::ParseError& error) {
+    showInvalid(run, path, error);
     return nullptr;
   }
 }
@@ -36,7 +39,12 @@ std::unique_ptr<xml::Document> loadOrReport(ConversionRun& run, const std::files
 void readRepositoryFile(ConversionRun& run, const std::filesystem::path& path,
                         std::string_view repositoryName,
                         void (*read)(const ReadingContext&, xml::Node)) {
-  if (!std::filesystem::exists(path)) return;
+  // Without it, controls are named and handlers ordered without what it holds: the run goes on,
+  // but not without a word.
+  if (!std::filesystem::exists(path)) {
+    run.Report(RunMessage(messages::kProjectWideFileMissing, path.string()));
+    return;
+  }
   std::unique_ptr<xml::Document> doc = loadOrReport(run, path);
   if (!doc) return;
   for (xml::Node child = doc->Root().FirstChild(); child; child = child.NextSibling()) {
@@ -79,12 +87,13 @@ std::optional<xml::ReadError> RefusedProjectFile(const ConversionRun& run,
 
 void ReportUnreadableFile(ConversionRun& run, const xml::ReadError& error) {
   // The path and the system's words are shown as they are.
-  run.ShowMessage("Error: " + error.File() + " - " + run.TranslateText(error.Message()) + " " +
-                  error.Detail());
+  run.Report(RunMessage(error.Message(), error.File(), error.Detail(),
+                        RunMessage::Box::ErrorDashPathAndReason));
 }
 
-void ReportInvalidProgramFile(ConversionRun& run, const std::filesystem::path& path) {
-  showInvalid(run, path);
+void ReportInvalidProgramFile(ConversionRun& run, const std::filesystem::path& path,
+                              const xml::ParseError& error) {
+  showInvalid(run, path, error);
 }
 
 void StartProgram(ConversionRun& run, int programCount) {

@@ -23,8 +23,9 @@ void ReportUnreadableFile(ConversionRun& run, const xml::ReadError& error);
 // A program file, or nothing after showing " - XML structure invalid!" or why it was not read.
 std::unique_ptr<xml::Document> LoadProgramDocument(ConversionRun& run,
                                                    const std::filesystem::path& path);
-// Shows that a program file does not parse.
-void ReportInvalidProgramFile(ConversionRun& run, const std::filesystem::path& path);
+// Shows that a program file does not parse, and where.
+void ReportInvalidProgramFile(ConversionRun& run, const std::filesystem::path& path,
+                              const xml::ParseError& error);
 // Empties what belongs to one program before it is read.
 void StartProgram(ConversionRun& run, int programCount);
 // Reads every child of ProgramsRepository; returns the last one read.

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "project/folders.h"
 #include "repository/element_names.h"
+#include "shell/message_texts.h"
 #include "xml/document.h"
 
 namespace tavelin {
@@ -17,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kCopyFailed =
-    "Error occured while copying project files to destination folder.";
 constexpr const char* kConvertedSuffix = "_Converted";
 constexpr const char* kDescriptorExtension = ".ovp";
 constexpr const char* kProjectPropertiesFile = "ProjProps.xml";
@@ -119,12 +118,14 @@ void PrepareDestinationProject(ConversionRun& run, const fs::path& descriptorFil
 
 bool CopyProjectFiles(const ConversionRun& run, const fs::path& folder,
                       const std::string& sourceDirectory, const fs::path& descriptorFile) {
-  auto fail = [&run] {
-    run.ShowMessage(run.TranslateText(kCopyFailed));
+  // The box says only that the copy failed; the file and the reason are for the command line.
+  auto fail = [&run](const fs::path& path, const std::string& reason) {
+    run.Report(RunMessage(messages::kCopyFailed, path.string(), reason));
     return false;
   };
   std::error_code error;
-  if (!fs::is_directory(folder, error)) return fail();
+  if (!fs::is_directory(folder, error))
+    return fail(folder, std::make_error_code(std::errc::no_such_file_or_directory).message());
   try {
     const fs::path target = joined(folder, sourceDirectory);
     for (const char* name : kProjectWideFiles) {
@@ -136,8 +137,10 @@ bool CopyProjectFiles(const ConversionRun& run, const fs::path& folder,
     fs::path descriptorTarget = folder / descriptorFile.filename();
     if (fs::is_symlink(fs::symlink_status(descriptorTarget))) fs::remove(descriptorTarget);
     fs::copy_file(descriptorFile, descriptorTarget, fs::copy_options::overwrite_existing);
-  } catch (const std::exception&) {
-    return fail();
+  } catch (const fs::filesystem_error& failure) {
+    return fail(failure.path1(), failure.code().message());
+  } catch (const std::exception& failure) {
+    return fail(folder, failure.what());
   }
   return true;
 }

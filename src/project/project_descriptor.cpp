@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "project/destination_project.h"
+#include "shell/message_texts.h"
 #include "xml/document.h"
 
 namespace tavelin {
@@ -14,12 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kProjectFileInvalid = "Project file seems invalid.";
-constexpr const char* kSourceFilesMissing = "Source files are missing.";
-constexpr const char* kDiskFull = "Disk full!";
-constexpr const char* kFoldersOutsideProject =
-    "The project's source and exports folders must lie inside its folder to be copied to a "
-    "destination project.";
+using namespace messages;
 
 constexpr int64_t kBytesPerMegabyte = 1024 * 1024;
 
@@ -46,8 +42,16 @@ bool isDescriptorFile(const fs::path& file) {
 
 void abortRun(ConversionRun& run, const char* message, const fs::path& subject,
               const std::string& reason = "") {
-  run.ShowMessage(run.TranslateText(message));
+  run.Report(RunMessage(message, subject.string(), reason));
   run.AbortCause = {message, subject.string(), reason};
+  run.RunAborted = true;
+}
+
+// Input/output errors end the run, never without a word; a full disk in the run's own.
+void reportInputOutputError(ConversionRun& run, std::error_code code, const fs::path& path) {
+  const bool diskFull = code == std::errc::no_space_on_device;
+  run.Report(RunMessage(diskFull ? kDiskFull : code.message(), path.string(),
+                        diskFull ? code.message() : "", RunMessage::Box::ReasonOnNextLine));
   run.RunAborted = true;
 }
 
@@ -139,12 +143,10 @@ void OpenProjectDescriptor(ConversionRun& run, const fs::path& descriptorFile,
         PrepareDestinationProject(run, descriptorFile, descriptor);
     }
     convertProject(run);
+  } catch (const fs::filesystem_error& failure) {
+    reportInputOutputError(run, failure.code(), failure.path1());
   } catch (const std::system_error& failure) {
-    // Input/output errors end the run; a full disk is worth telling the user.
-    if (failure.code() == std::errc::no_space_on_device) {
-      run.ShowMessage(run.TranslateText(kDiskFull) + "\r\n" + failure.code().message());
-    }
-    run.RunAborted = true;
+    reportInputOutputError(run, failure.code(), destinationFolder);
   } catch (const xml::SaveError&) {
     run.RunAborted = true;
   }

@@ -10,6 +10,7 @@
 #include "project/destination_project.h"
 #include "project/folders.h"
 #include "project/project_lock.h"
+#include "shell/message_texts.h"
 
 namespace tavelin {
 
@@ -17,25 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kIncorrectFilename = "Incorrect filename!";
-constexpr const char* kProjectFileInvalid = "Project file seems invalid.";
-constexpr const char* kProjectNameMissing = "Project name must be defined";
-constexpr const char* kProjectNameTooLong = "Destination project name is limited to 30 characters";
-constexpr const char* kProjectNameNotPlain =
-    "Destination project name must not contain a path separator";
-constexpr const char* kLocationMissing = "Location of destination project must be defined";
-constexpr const char* kLocationOverlapsSource =
-    "Location of destination project must not be the source project's folder, lie inside it "
-    "or contain it";
-constexpr const char* kOverwriteQuestion = "Folder already exists. Continue with overwrite?";
-constexpr const char* kConfirmationCaption = "Confirmation";
-constexpr const char* kDeleteFailed =
-    "A problem occured while trying to delete Location. Check if Location is not locked.";
-constexpr const char* kCreateFailed = "Location folder can not be created.";
-constexpr const char* kFreeSpaceLow = "Destination disk free space is too low.";
-constexpr const char* kWarningCaption = "Warning";
-constexpr const char* kProjectInUse = "The project is being converted by another run.";
-constexpr const char* kDestinationInUse = "Location is being written by another run.";
+using namespace messages;
 
 constexpr std::size_t kMaxProjectNameLength = 30;
 constexpr std::chrono::milliseconds kDeletePause(10);
@@ -52,7 +35,7 @@ ImportKind importKindOf(const fs::path& file) {
 RunResult stop(const ConversionRun& run, RunCommandState& state, const char* message,
                const std::string& subject = "", const std::string& reason = "") {
   state.LastStop = {message, subject, reason};
-  run.ShowMessage(run.TranslateText(message));
+  run.Report(RunMessage(message, subject, reason));
   return RunResult::Stopped;
 }
 

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "shell/run_message.h"
+
 namespace tavelin {
 
 enum class Answer { Yes, No, Abort, Ignore };
@@ -16,6 +18,9 @@ class RunObserver {
   virtual ~RunObserver() = default;
   // A message in a box with OK. `text` is already translated where it should be.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A message of the run in its parts; a front end without a layout of its own shows its box
+  // text.
+  virtual void Report(const RunMessage& message) { ShowMessage(BoxText(message)); }
   // The overwrite question: Yes or No.
   virtual Answer AskYesNo(const std::string& caption, const std::string& question) = 0;
   // The free-space warning: Abort or Ignore.

@@ -46,21 +46,27 @@ TEST(Cli, InspectReportsUnreadableInput) {
   auto descriptor = testing::WriteProject(folder.Path(), {{"1", "<Application><Programs"}});
   Result r = runTavelin(folder, "inspect " + quoted(descriptor));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("Prg_1.xml - XML structure invalid!"), std::string::npos) << r.out;
+  // One line names the file and the line, and says what to do.
+  EXPECT_NE(r.out.find("tavelin: " + (folder / "Source" / "Prg_1.xml").string() +
+                       ":1: XML structure invalid! ("),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("tavelin: mend the file at that line"), std::string::npos) << r.out;
 
   testing::WriteFile(folder / "bad.ovp", "<Project");
   r = runTavelin(folder, "inspect " + quoted(folder / "bad.ovp"));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("Project file seems invalid.\n" + (folder / "bad.ovp").string() + ": "),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("tavelin: " + (folder / "bad.ovp").string() + ": Project file seems invalid. ("),
+      std::string::npos)
       << r.out;
 
   testing::WriteFile(folder / "nosource.ovp",
                      "<A><Project><SourceDirectory val=\"Nope\"/></Project></A>");
   r = runTavelin(folder, "inspect " + quoted(folder / "nosource.ovp"));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("Source files are missing.\n" + folder.Path().string() +
-                       "/Nope: No such file or directory\n"),
+  EXPECT_NE(r.out.find("tavelin: " + folder.Path().string() +
+                       "/Nope: Source files are missing. (No such file or directory)\n"),
             std::string::npos)
       << r.out;
 }
@@ -74,8 +80,9 @@ TEST(Cli, ConvertIntoADestinationPrintsStatusAndLog) {
       runTavelin(folder, "convert " + quoted(descriptor) + " --dest-name Converted --dest-folder " +
                              quoted(dest) + " --log-json " + quoted(folder / "run.json"));
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_EQ(r.out.rfind("1 Customers  Converted\n", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("1  Customers\n    New Handler created:   Control Verification on ctlA"),
+  EXPECT_EQ(r.out.rfind("1 (Prg_7.xml) Customers  Converted\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("1 (Prg_7.xml)  Customers\n"
+                       "    New Handler created:   Control Verification on ctlA"),
             std::string::npos)
       << r.out;
   EXPECT_TRUE(std::filesystem::exists(dest / "Converted.ovp"));
@@ -84,6 +91,11 @@ TEST(Cli, ConvertIntoADestinationPrintsStatusAndLog) {
   std::string json = ReadFile(folder / "run.json");
   EXPECT_NE(json.find("\"Message\""), std::string::npos);
   EXPECT_NE(json.find("\"StatusText\""), std::string::npos);
+  // Entries and status rows name the file the program came from.
+  const std::string named = "\"ProgramFile\": \"Prg_7.xml\"";
+  const std::size_t first = json.find(named);
+  ASSERT_NE(first, std::string::npos) << json;
+  EXPECT_NE(json.find(named, first + 1), std::string::npos) << json;
 
   // A second run meets the existing folder: without --overwrite it stops with the question.
   r = runTavelin(folder, "convert " + quoted(descriptor) + " --dest-name Converted --dest-folder " +
@@ -95,7 +107,11 @@ TEST(Cli, ConvertIntoADestinationPrintsStatusAndLog) {
                              quoted(dest));
   EXPECT_EQ(r.exitCode, 0) << r.out;
   // Quiet leaves only the summary line.
-  EXPECT_EQ(r.out.rfind("tavelin: 1 converted, 0 unchanged, 0 not converted; ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("tavelin: 1 converted, 0 unchanged, 0 not converted, 0 missing, "
+                        "0 not written; ",
+                        0),
+            0u)
+      << r.out;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
 }
 
@@ -105,7 +121,7 @@ TEST(Cli, DryRunAndUsageErrors) {
   Result r = runTavelin(
       folder, "convert " + quoted(descriptor) + " --in-place --dry-run --set ConvertCombineInto=0");
   EXPECT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_NE(r.out.find("1 Customers  Converted"), std::string::npos);
+  EXPECT_NE(r.out.find("1 (Prg_7.xml) Customers  Converted"), std::string::npos);
   EXPECT_EQ(ReadFile(folder / "Source" / "Prg_7.xml"), kCustomers);
   EXPECT_FALSE(std::filesystem::exists(folder / "config"));
 
@@ -126,7 +142,9 @@ TEST(Cli, InPlaceConversionTwiceChangesNothingTheSecondTime) {
   std::string first = ReadFile(folder / "Source" / "Prg_7.xml");
   Result r = runTavelin(folder, "convert --in-place " + quoted(descriptor));
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out.rfind("1 Customers  No changes\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("1 (Prg_7.xml) Customers  No changes\n", 0), 0u) << r.out;
+  // Nothing was written, and the summary says so.
+  EXPECT_NE(r.out.find("; nothing written\n"), std::string::npos) << r.out;
   EXPECT_EQ(ReadFile(folder / "Source" / "Prg_7.xml"), first);
 }
 

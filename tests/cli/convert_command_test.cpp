@@ -14,6 +14,7 @@ namespace tavelin {
 namespace {
 
 using testing::Contains;
+using testing::OutlineXml;
 using testing::ProgramXml;
 using testing::Quoted;
 using testing::ReadFile;
@@ -112,10 +113,10 @@ TEST(ConvertCommand, HelpAndVersionExitWithZero) {
 TEST(ConvertCommand, RangesSelectOutlinePositions) {
   Project p({{"1", kCustomers}, {"2", kCustomers}, {"3", kCustomers}});
   const std::pair<const char*, const char*> cases[] = {
-      {"2", "2 Customers  Converted\n"},
-      {"2:", "2 Customers  Converted\n3 Customers  Converted\n"},
-      {":1", "1 Customers  Converted\n"},
-      {"1:2", "1 Customers  Converted\n2 Customers  Converted\n"},
+      {"2", "2 (Prg_2.xml) Customers  Converted\n"},
+      {"2:", "2 (Prg_2.xml) Customers  Converted\n3 (Prg_3.xml) Customers  Converted\n"},
+      {":1", "1 (Prg_1.xml) Customers  Converted\n"},
+      {"1:2", "1 (Prg_1.xml) Customers  Converted\n2 (Prg_2.xml) Customers  Converted\n"},
   };
   for (const auto& [range, rows] : cases) {
     // In place only the programs in range are saved, so only they have a status row.
@@ -146,43 +147,46 @@ TEST(ConvertCommand, StopsNameThePathTheReasonAndTheOption) {
     std::vector<std::string> lines;  // in this order on stderr
   };
   const std::string project = "convert " + Quoted(p.descriptor) + " ";
+  // One line "tavelin: PATH: text (reason)", then what to do where there is something to do.
+  auto line = [](const std::filesystem::path& path, const std::string& text) {
+    return "tavelin: " + path.string() + ": " + text;
+  };
   const Case cases[] = {
       {"convert " + Quoted(p.folder / "missing.ovp"),
-       {"Incorrect filename!\n",
-        (p.folder / "missing.ovp").string() + ": No such file or directory\n",
+       {line(p.folder / "missing.ovp", "Incorrect filename! (No such file or directory)\n"),
         "tavelin: give the path of a project descriptor (.ovp) or export file (.xml)\n"}},
       {"convert " + Quoted(p.folder / "blocker"),
-       {"Incorrect filename!\n", (p.folder / "blocker").string() + ": neither"}},
+       {line(p.folder / "blocker", "Incorrect filename! (neither")}},
       {project + "--dest-name Out --dest-folder " + Quoted(p.dest),
-       {"Folder already exists. Continue with overwrite?\n", p.dest.string() + "\n",
+       {line(p.dest, "Folder already exists. Continue with overwrite?\n"),
         "tavelin: use --overwrite"}},
       {project + "--dest-name " + std::string(31, 'n'),
-       {"Destination project name is limited to 30 characters\n", std::string(31, 'n') + "\n",
+       {line(std::string(31, 'n'), "Destination project name is limited to 30 characters\n"),
         "tavelin: use --dest-name NAME with at most 30 characters\n"}},
       {project + "--dest-name Out --dest-folder " + Quoted(p.elsewhere / "blocker" / "x"),
-       {"Location folder can not be created.\n", (p.elsewhere / "blocker" / "x").string() + ": ",
+       {line(p.elsewhere / "blocker" / "x", "Location folder can not be created. ("),
         "tavelin: use --dest-folder DIR\n"}},
       {project + "--dest-name a/b",
-       {"Destination project name must not contain a path separator\n", "a/b\n",
+       {line("a/b", "Destination project name must not contain a path separator\n"),
         "tavelin: use --dest-name NAME\n"}},
       {project + "--dest-name Out --dest-folder " + Quoted(p.folder / "Source" / "Out"),
-       {"Location of destination project must not be the source project's folder",
-        (p.folder / "Source" / "Out").string() + "\n",
+       {line(p.folder / "Source" / "Out",
+             "Location of destination project must not be the source project's folder"),
         "tavelin: use --dest-folder DIR outside the source project\n"}},
       {"convert --in-place " + Quoted(p.folder / "broken.ovp"),
-       {"Project file seems invalid.\n", (p.folder / "broken.ovp").string() + ": "}},
+       {line(p.folder / "broken.ovp", "Project file seems invalid. (")}},
       {"convert --in-place " + Quoted(p.folder / "nameless.ovp"),
-       {"Source files are missing.\n",
-        (p.folder / "nameless.ovp").string() + ": it names no source folder\n"}},
+       {line(p.folder / "nameless.ovp",
+             "Source files are missing. (it names no source folder)\n")}},
       {"convert --in-place " + Quoted(p.folder / "elsewhere.ovp"),
-       {"Source files are missing.\n",
-        (p.folder / "Nowhere").string() + ": No such file or directory\n"}},
+       {line(p.folder / "Nowhere", "Source files are missing. (No such file or directory)\n")}},
       {"convert --in-place " + Quoted(p.folder / "broken.xml"),
-       {"Project file seems invalid.\n", (p.folder / "broken.xml").string() + ": "}},
+       {line(p.folder / "broken.xml", "Project file seems invalid. (")}},
       {"convert " + Quoted(p.folder / "climbing.ovp") + " --dest-name Out --dest-folder " +
            Quoted(p.elsewhere / "Out2"),
-       {"The project's source and exports folders must lie inside its folder",
-        (p.folder / "climbing.ovp").string() + "\n", "tavelin: use --in-place"}},
+       {line(p.folder / "climbing.ovp",
+             "The project's source and exports folders must lie inside its folder"),
+        "tavelin: use --in-place"}},
   };
   for (const Case& c : cases) {
     testing::CliResult r = RunTavelin(p.folder, c.arguments);
@@ -203,12 +207,15 @@ TEST(ConvertCommand, AnUnparsableProgramIsCopiedUnchangedAndTheRunExitsWithThree
   Project p({{"1", kMain}, {"2", broken}, {"3", kCustomers}});
   testing::CliResult r = p.Convert("--log-json " + Quoted(p.folder / "run.json"));
   EXPECT_EQ(r.exitCode, 3) << r.err;
-  EXPECT_TRUE(Contains(r.err, "Error: " + p.Source("2").string() + " - XML structure invalid!"))
+  EXPECT_TRUE(Contains(r.err, "tavelin: " + p.Source("2").string() + ":1: XML structure invalid!"))
       << r.err;
   EXPECT_EQ(ReadFile(p.dest / "Source" / "Prg_2.xml"), broken);
   EXPECT_TRUE(Contains(r.out, "2 Prg_2.xml  Not converted: XML structure invalid")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "3 Customers  Converted")) << r.out;
-  EXPECT_TRUE(Contains(r.err, "tavelin: 2 converted, 0 unchanged, 1 not converted; ")) << r.err;
+  EXPECT_TRUE(Contains(r.out, "3 (Prg_3.xml) Customers  Converted")) << r.out;
+  EXPECT_TRUE(Contains(r.err,
+                       "tavelin: 2 converted, 0 unchanged, 1 not converted, 0 missing, 0 not "
+                       "written; "))
+      << r.err;
   EXPECT_TRUE(Contains(r.err, "written to " + p.dest.string())) << r.err;
   EXPECT_TRUE(Contains(r.err, "JSON log " + p.folder.Path().string() + "/run.json")) << r.err;
   EXPECT_TRUE(Contains(ReadFile(p.folder / "run.json"), "Not converted: XML structure invalid"));
@@ -224,18 +231,28 @@ TEST(ConvertCommand, FailuresOfTheProjectExitWithOneOrThree) {
   const Case cases[] = {
       {"unparsable main program",
        [](const Project& p) { WriteFile(p.Source("1"), "<Application><Task MainProgram=\"Y\">"); },
-       1, "Prg_1.xml - XML structure invalid!"},
+       1, "Prg_1.xml:1: XML structure invalid!"},
       {"unparsable outline",
        [](const Project& p) { WriteFile(p.folder / "Source" / "Progs.xml", "<Application>"); }, 1,
-       "Progs.xml could not be read; no program was converted"},
+       "Progs.xml: the program outline could not be read; no program was converted"},
       {"program missing from the folder",
        [](const Project& p) { std::filesystem::remove(p.Source("3")); }, 3,
-       "Prg_3.xml is listed in Progs.xml but missing"},
+       "Prg_3.xml: listed in Progs.xml but missing"},
       {"unparsable models",
        [](const Project& p) {
          WriteFile(p.folder / "Source" / "Models.xml", "<Application><ModelsRepository>");
        },
-       3, "Models.xml - XML structure invalid!"},
+       3, "Models.xml:1: XML structure invalid!"},
+      // Without them controls would be named otherwise: never without a word.
+      {"models missing",
+       [](const Project& p) { std::filesystem::remove(p.folder / "Source" / "Models.xml"); }, 3,
+       "Models.xml: Project file is missing; the conversion goes on without it.\n"},
+      {"data sources missing",
+       [](const Project& p) { std::filesystem::remove(p.folder / "Source" / "DataSources.xml"); },
+       3, "DataSources.xml: Project file is missing; the conversion goes on without it.\n"},
+      {"outline listing no programs",
+       [](const Project& p) { WriteFile(p.folder / "Source" / "Progs.xml", OutlineXml({})); }, 3,
+       "Progs.xml: The program outline lists no programs.\n"},
   };
   for (const Case& c : cases) {
     Project p({{"1", kMain}, {"3", kCustomers}});
@@ -253,8 +270,8 @@ TEST(ConvertCommand, CheckExitsWithFourWhenAProgramWouldChange) {
   testing::CliResult r = RunTavelin(p.folder, inPlace + " --check");
   EXPECT_EQ(r.exitCode, 4) << r.err;
   EXPECT_TRUE(Contains(r.err,
-                       "1 converted, 0 unchanged, 0 not converted; 1 change; nothing "
-                       "written (dry run)"))
+                       "1 converted, 0 unchanged, 0 not converted, 0 missing, 0 not written; 1 "
+                       "change; nothing written (dry run)"))
       << r.err;
   EXPECT_EQ(ReadFile(p.Source("7")), kCustomers);
   ASSERT_EQ(RunTavelin(p.folder, inPlace).exitCode, 0);
@@ -293,11 +310,12 @@ TEST(ConvertCommand, LogXlsxWritesEveryEntryOrNamesTheFileAndReason) {
   EXPECT_TRUE(Contains(r.err, "spreadsheet log " + xlsx.string())) << r.err;
   std::vector<testing::XlsxSheet> sheets = testing::ReadWithOpenpyxl(xlsx);
   ASSERT_EQ(sheets.size(), 1u);
-  EXPECT_EQ(sheets[0].Rows,
-            (std::vector<std::vector<std::string>>{
-                {"Program", "Task", "Task Name", "Change Code", "Message", "Details"},
-                {"1", "1", "Customers", "10", "New Handler created",
-                 ":   Control Verification on ctlA"}}));
+  EXPECT_EQ(
+      sheets[0].Rows,
+      (std::vector<std::vector<std::string>>{
+          {"Program", "Program File", "Task", "Task Name", "Change Code", "Message", "Details"},
+          {"1", "Prg_7.xml", "1", "Customers", "10", "New Handler created",
+           ":   Control Verification on ctlA"}}));
 
   const std::filesystem::path nowhere = p.folder / "no-such-folder" / "run.xlsx";
   r = p.Convert("--dry-run --quiet --log-xlsx " + Quoted(nowhere));

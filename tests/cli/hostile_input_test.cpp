@@ -125,22 +125,22 @@ TEST(HostileInput, ProgramFilesThatCannotBeReadArePassedOverWithTheirReason) {
     bool copiedUnchanged;
   } cases[] = {
       {"a FIFO", [](const HostileProject& p) { ASSERT_EQ(::mkfifo(p.program3.c_str(), 0644), 0); },
-       "", "Prg_3.xml - File is not a regular file: a FIFO", false},
+       "", "Prg_3.xml: File is not a regular file: a FIFO", false},
       {"a folder", [](const HostileProject& p) { fs::create_directory(p.program3); }, "",
-       "Prg_3.xml - File is not a regular file: a folder", false},
+       "Prg_3.xml: File is not a regular file: a folder", false},
       {"a link to a device",
        [](const HostileProject& p) { fs::create_symlink("/dev/zero", p.program3); }, "",
-       "Prg_3.xml - File is a link leading out of the project: /dev/zero", false},
+       "Prg_3.xml: File is a link leading out of the project: /dev/zero", false},
       {"a link to a program outside the project",
        [](const HostileProject& p) {
          testing::WriteFile(p.folder / "outside.xml", kCustomers);
          fs::create_symlink(p.folder / "outside.xml", p.program3);
        },
-       "", "Prg_3.xml - File is a link leading out of the project: ", false},
+       "", "Prg_3.xml: File is a link leading out of the project: ", false},
       {"a file over the size limit",
        [](const HostileProject& p) { testing::WriteFile(p.program3, kLargerCustomers); },
        "--max-file-size " + std::to_string(kCustomers.size()),
-       "Prg_3.xml - File is larger than the limit: " + std::to_string(kLargerCustomers.size()) +
+       "Prg_3.xml: File is larger than the limit: " + std::to_string(kLargerCustomers.size()) +
            " bytes, limit " + std::to_string(kCustomers.size()) + " bytes",
        true},
       {"elements nested too deeply",
@@ -229,6 +229,13 @@ TEST(HostileInput, LockedProgramFileIsLeftAndNotReportedConverted) {
   EXPECT_TRUE(Contains(r.out, "Not converted: File is locked.")) << r.out;
   EXPECT_EQ(ReadFile(p.program3), kCustomers);
   EXPECT_NE(ReadFile(p.source / "Prg_1.xml"), kCustomers);
+  // The summary counts it as not written, and says what was written.
+  EXPECT_TRUE(Contains(r.out, "tavelin: " + p.program3.string() + ": File is locked.\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out,
+                       "1 converted, 0 unchanged, 0 not converted, 0 missing, 1 not "
+                       "written; "))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "; 1 file written in place")) << r.out;
 }
 
 // An id too long to be part of a file name is refused by name like any other id that is not
@@ -252,7 +259,7 @@ TEST(HostileInput, OutlineThatCannotBeReadStopsTheRun) {
     testing::WriteFile(p.source / "Progs.xml", outline);
     const testing::CliResult r = p.convertIntoDestination();
     EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_TRUE(Contains(r.out, "Progs.xml could not be read")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Progs.xml: the program outline could not be read")) << r.out;
     EXPECT_FALSE(fs::exists(p.destination / "Source" / "Prg_1.xml"));
   }
 }

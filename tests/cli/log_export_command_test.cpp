@@ -131,13 +131,13 @@ TEST_F(LogExportCommandTest, AnXlsxFileNameExportsEveryEntryInColumns) {
     std::vector<XlsxSheet> sheets = ReadWithOpenpyxl(file);
     ASSERT_EQ(sheets.size(), 1u) << name;
     ASSERT_EQ(sheets[0].Rows.size(), SampleLog().size() + 1) << name;
-    EXPECT_EQ(sheets[0].Rows[0][5], "Details") << name;
-    EXPECT_EQ(sheets[0].Rows[5], (std::vector<std::string>{"4", "4.2", "顧客マスター", "6",
+    EXPECT_EQ(sheets[0].Rows[0][6], "Details") << name;
+    EXPECT_EQ(sheets[0].Rows[5], (std::vector<std::string>{"4", "", "4.2", "顧客マスター", "6",
                                                            "Unreachable operation was removed",
                                                            "Operation #3:   Block"}))
         << name;
     EXPECT_EQ(sheets[0].FrozenAt, "A2") << name;
-    EXPECT_EQ(sheets[0].AutoFilter, "A1:F6") << name;
+    EXPECT_EQ(sheets[0].AutoFilter, "A1:G6") << name;
   }
 }
 

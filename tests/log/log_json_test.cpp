@@ -29,6 +29,7 @@ TLogData fullEntry() {
   TLogData e;
   e.ChangeCode = kNewHandlerCreated;
   e.ProgramNumber = 3;
+  e.ProgramFile = "Prg_12.xml";
   e.TaskNumber = 4;
   e.TaskDisplayNumber = "3.1.2";
   e.TaskName = "顧客 Übersicht";
@@ -58,6 +59,7 @@ TLogData fullEntry() {
 void expectSameEntry(const TLogData& a, const TLogData& b) {
   EXPECT_EQ(a.ChangeCode, b.ChangeCode);
   EXPECT_EQ(a.ProgramNumber, b.ProgramNumber);
+  EXPECT_EQ(a.ProgramFile, b.ProgramFile);
   EXPECT_EQ(a.TaskNumber, b.TaskNumber);
   EXPECT_EQ(a.TaskDisplayNumber, b.TaskDisplayNumber);
   EXPECT_EQ(a.TaskName, b.TaskName);
@@ -89,6 +91,7 @@ TEST(LogJson, RoundTripKeepsEveryFieldOfEntriesAndPrograms) {
   entries[1].TaskNumber = 2147483647;
   std::vector<TLogData_ViewBy> programs = {StatusRow(2, "Artikel", false),
                                            StatusRow(3, "顧客", true)};
+  programs[1].ProgramFile = "Prg_12.xml";
   WriteLogJson(dir / "run.json", entries, programs);
   RunLogFile read = ReadLogJson(dir / "run.json");
 
@@ -100,6 +103,7 @@ TEST(LogJson, RoundTripKeepsEveryFieldOfEntriesAndPrograms) {
   ASSERT_EQ(read.Programs.size(), 2u);
   EXPECT_EQ(read.Programs[1].ProgramNumber, 3);
   EXPECT_EQ(read.Programs[1].ProgramName, "顧客");
+  EXPECT_EQ(read.Programs[1].ProgramFile, "Prg_12.xml");
   EXPECT_EQ(read.Programs[1].StatusText, "Converted");
   EXPECT_TRUE(read.Programs[1].Converted);
   EXPECT_FALSE(read.Programs[0].Converted);
@@ -111,13 +115,14 @@ TEST(LogJson, FieldsKeepTheirRecordNamesAndOrderWithTheCatalogueMessage) {
   std::vector<std::string> keys;
   for (const auto& item : root.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"format", "programs", "entries"}));
-  EXPECT_EQ(root["format"], 1);
+  EXPECT_EQ(root["format"], 2);
 
   keys.clear();
   for (const auto& item : root["entries"][0].items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{
                       "ChangeCode",
                       "ProgramNumber",
+                      "ProgramFile",
                       "TaskNumber",
                       "TaskDisplayNumber",
                       "TaskName",
@@ -145,7 +150,8 @@ TEST(LogJson, FieldsKeepTheirRecordNamesAndOrderWithTheCatalogueMessage) {
   EXPECT_EQ(root["entries"][0]["Message"], "New Handler created");
   EXPECT_EQ(root["programs"][0],
             nlohmann::ordered_json::parse(R"({"ProgramNumber": 3, "ProgramName": "Kunden",
-                                              "StatusText": "Converted", "Converted": true})"));
+                                              "ProgramFile": "", "StatusText": "Converted",
+                                              "Converted": true})"));
 }
 
 TEST(LogJson, MissingFieldsStayEmptyAndTheMessageIsNotRead) {
@@ -162,10 +168,14 @@ TEST(LogJson, MissingFieldsStayEmptyAndTheMessageIsNotRead) {
                 .Entries[0]
                 .TaskName.str(),
             R"([[[["{{)" + std::string(100, '['));
-  // A log written before the layout was numbered reads as the first layout.
-  EXPECT_EQ(ParseLogJson(R"({"format": 1, "programs": [], "entries": [{"ChangeCode": 6}]})")
-                .Entries.size(),
-            1u);
+  // A log written before the layout was numbered reads as the first layout; one of the first
+  // layout, before entries named their program's file, reads without it.
+  for (const char* format : {"", R"("format": 1,)", R"("format": 2,)"}) {
+    const RunLogFile old = ParseLogJson("{" + std::string(format) +
+                                        R"("programs": [], "entries": [{"ChangeCode": 6}]})");
+    ASSERT_EQ(old.Entries.size(), 1u) << format;
+    EXPECT_TRUE(old.Entries[0].ProgramFile.empty()) << format;
+  }
 }
 
 TEST(LogJson, RefusesWhatIsNotARunLog) {
@@ -187,7 +197,8 @@ TEST(LogJson, RefusesWhatIsNotARunLog) {
       {R"({"programs": [], "entries": [{"TaskNumber": 18446744073709551615}]})", "out of range"},
       {R"({"programs": [], "entries": [{"Details": null}]})", "entries[0].Details"},
       {R"({"programs": [{"Converted": 1}], "entries": []})", "programs[0].Converted"},
-      {R"({"format": 2, "programs": [], "entries": []})", "format: a layout"},
+      {R"({"format": 3, "programs": [], "entries": []})", "format: a layout"},
+      {R"({"format": 0, "programs": [], "entries": []})", "format: a layout"},
       {R"({"format": "1", "programs": [], "entries": []})", "format: a layout"},
   };
   for (const Case& c : cases) {
@@ -311,7 +322,7 @@ TEST(LogJson, TheStreamIsLaidOutAsTheWholeDocument) {
                               "\n";
     EXPECT_EQ(text, whole) << c.name;
   }
-  EXPECT_EQ(logToJson({}, {}), "{\n  \"format\": 1,\n  \"programs\": [],\n  \"entries\": []\n}\n");
+  EXPECT_EQ(logToJson({}, {}), "{\n  \"format\": 2,\n  \"programs\": [],\n  \"entries\": []\n}\n");
 }
 
 }  // namespace

@@ -34,4 +34,23 @@ TEST(LogText, LeavesOutAnEmptyPart) {
   EXPECT_EQ(RenderRunLogText({}, {}), "");
 }
 
+// The number is the program's position in the project, which need not match its file's id: the
+// file stands beside it, unless the program is named by its file anyway.
+TEST(LogText, NamesEachProgramsFileBesideItsNumber) {
+  TLogData entry =
+      tavelin::testing::LogEntry(6, 49, 1, "49.1", "Orders", "   Operation #3:   Block");
+  entry.ProgramFile = "Prg_12.xml";
+  TLogData_ViewBy read = tavelin::testing::StatusRow(49, "Orders", true);
+  read.ProgramFile = "Prg_12.xml";
+  TLogData_ViewBy unread = tavelin::testing::StatusRow(50, "Prg_13.xml", false);
+  unread.ProgramFile = "Prg_13.xml";
+  unread.StatusText = "Not converted: run interrupted";
+  EXPECT_EQ(RenderRunLogText({entry}, {read, unread}),
+            "49 (Prg_12.xml) Orders  Converted\n"
+            "50 Prg_13.xml  Not converted: run interrupted\n"
+            "\n"
+            "49.1 (Prg_12.xml)  Orders\n"
+            "    Unreachable operation was removed   Operation #3:   Block\n");
+}
+
 }  // namespace

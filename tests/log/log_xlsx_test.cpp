@@ -20,8 +20,8 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-const std::vector<std::string> kTitleRow = {"Program",     "Task",    "Task Name",
-                                            "Change Code", "Message", "Details"};
+const std::vector<std::string> kTitleRow = {"Program",     "Program File", "Task",   "Task Name",
+                                            "Change Code", "Message",      "Details"};
 
 TEST(LogXlsx, EachEntryIsOneRowUnderAFrozenFilteredTitleRow) {
   TempDir dir;
@@ -34,16 +34,16 @@ TEST(LogXlsx, EachEntryIsOneRowUnderAFrozenFilteredTitleRow) {
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0].Name, "Conversion Log");
   EXPECT_EQ(sheets[0].FrozenAt, "A2");
-  EXPECT_EQ(sheets[0].AutoFilter, "A1:F6");
+  EXPECT_EQ(sheets[0].AutoFilter, "A1:G6");
   const Rows expected = {
       kTitleRow,
-      {"1", "1", "Main", "7", "A Global Zoom event has been created in the Main Program",
+      {"1", "", "1", "Main", "7", "A Global Zoom event has been created in the Main Program",
        "Event #5: gZoom"},
-      {"3", "3", "Kunden", "10", "New Handler created", ":   Control Verification on ctlA"},
-      {"3", "3", "Kunden", "6", "Unreachable operation was removed", "Operation #12:   Update"},
-      {"3", "3.1", "Kunden Übersicht", "3", "New Control name",
+      {"3", "", "3", "Kunden", "10", "New Handler created", ":   Control Verification on ctlA"},
+      {"3", "", "3", "Kunden", "6", "Unreachable operation was removed", "Operation #12:   Update"},
+      {"3", "", "3.1", "Kunden Übersicht", "3", "New Control name",
        "Form #1:  Variable: B  New name: ctlB"},
-      {"4", "4.2", "顧客マスター", "6", "Unreachable operation was removed",
+      {"4", "", "4.2", "顧客マスター", "6", "Unreachable operation was removed",
        "Operation #3:   Block"},
   };
   EXPECT_EQ(sheets[0].Rows, expected);
@@ -57,11 +57,11 @@ TEST(LogXlsx, ALogLongerThanASheetContinuesOnFurtherSheets) {
   struct SheetCase {
     std::string name;
     std::string filter;
-    std::vector<std::string> firstTasks;  // column B below the title row
+    std::vector<std::string> firstTasks;  // column C below the title row
   };
-  const std::vector<SheetCase> expected = {{"Conversion Log", "A1:F3", {"1", "3"}},
-                                           {"Conversion Log (2)", "A1:F3", {"3", "3.1"}},
-                                           {"Conversion Log (3)", "A1:F2", {"4.2"}}};
+  const std::vector<SheetCase> expected = {{"Conversion Log", "A1:G3", {"1", "3"}},
+                                           {"Conversion Log (2)", "A1:G3", {"3", "3.1"}},
+                                           {"Conversion Log (3)", "A1:G2", {"4.2"}}};
   std::vector<XlsxSheet> sheets = ReadWithOpenpyxl(file);
   ASSERT_EQ(sheets.size(), expected.size());
   for (std::size_t i = 0; i < sheets.size(); ++i) {
@@ -72,7 +72,7 @@ TEST(LogXlsx, ALogLongerThanASheetContinuesOnFurtherSheets) {
     ASSERT_EQ(sheets[i].Rows.size(), expected[i].firstTasks.size() + 1);
     EXPECT_EQ(sheets[i].Rows[0], kTitleRow);
     for (std::size_t row = 0; row < expected[i].firstTasks.size(); ++row)
-      EXPECT_EQ(sheets[i].Rows[row + 1][1], expected[i].firstTasks[row]);
+      EXPECT_EQ(sheets[i].Rows[row + 1][2], expected[i].firstTasks[row]);
   }
 }
 
@@ -100,11 +100,11 @@ TEST(LogXlsx, KeepsEveryEntryOfALogBeyondTheXlsLimit) {
     ASSERT_EQ(row.size(), kTitleRow.size()) << "entry " << i;
     const TLogData& entry = log[i];
     ASSERT_EQ(row[0], std::to_string(entry.ProgramNumber)) << "entry " << i;
-    ASSERT_EQ(row[1], entry.TaskDisplayNumber.str()) << "entry " << i;
-    ASSERT_EQ(row[3], std::to_string(1 + i % 21)) << "entry " << i;
-    ASSERT_EQ(row[5], "Operation #" + std::to_string(i)) << "entry " << i;
+    ASSERT_EQ(row[2], entry.TaskDisplayNumber.str()) << "entry " << i;
+    ASSERT_EQ(row[4], std::to_string(1 + i % 21)) << "entry " << i;
+    ASSERT_EQ(row[6], "Operation #" + std::to_string(i)) << "entry " << i;
   }
-  EXPECT_EQ(sheets[0].Rows.back()[4], "A Global Zoom event has been created in the Main Program");
+  EXPECT_EQ(sheets[0].Rows.back()[5], "A Global Zoom event has been created in the Main Program");
 }
 
 TEST(LogXlsx, AFailedSaveNamesTheFileAndTheReason) {

@@ -357,7 +357,11 @@ TEST(Driver, FailedSaveEndsTheRunWithTheProgramItFailedOn) {
       ConvertProject(f.run);
     }
     EXPECT_TRUE(f.run.RunAborted);
-    EXPECT_EQ(f.StatusRows(), (std::vector<std::string>{"1 First Converted", "2 Large Converted"}));
+    // The program whose save failed is not converted, whatever its passes did.
+    EXPECT_EQ(f.StatusRows(),
+              (std::vector<std::string>{"1 First Converted",
+                                        "2 Large Not converted: " + std::string(strerror(EFBIG))}));
+    EXPECT_TRUE(f.run.ProgramStatusList.back().NotWritten);
     std::set<int> loggedPrograms;
     for (const TLogData& entry : f.run.ConversionLog) loggedPrograms.insert(entry.ProgramNumber);
     EXPECT_EQ(loggedPrograms.count(1), 1u);

@@ -126,9 +126,11 @@ TEST(ProjectDescriptor, InputOutputErrorsOfTheRunAbortIt) {
 
   f.run.RunAborted = false;
   f.ui.Messages.clear();
+  // Any other error is told in the system's words: a run never fails without a word.
   OpenProjectDescriptor(f.run, descriptor, failing(std::errc::io_error));
   EXPECT_TRUE(f.run.RunAborted);
-  EXPECT_TRUE(f.ui.Messages.empty());
+  EXPECT_EQ(f.ui.Messages,
+            std::vector<std::string>{std::make_error_code(std::errc::io_error).message()});
 
   // Errors that are not about input or output are the caller's.
   EXPECT_THROW(OpenProjectDescriptor(f.run, descriptor,

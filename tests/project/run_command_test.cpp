@@ -209,7 +209,9 @@ TEST(RunCommand, ADestinationAppearsWholeOrNotAtAll) {
       EXPECT_EQ(f.run.Options.DestinationFolder, f.destination.string());
       const bool completed = outcome.result == RunResult::Completed;
       EXPECT_EQ(f.state.Completed, completed);
-      if (completed) EXPECT_EQ(f.run.DestinationSourceFolder, f.destination / "Source");
+      if (completed) {
+        EXPECT_EQ(f.run.DestinationSourceFolder, f.destination / "Source");
+      }
       EXPECT_EQ(fs::exists(f.destination / "Source" / "Prg_1.xml"), completed);
       EXPECT_EQ(fs::exists(f.destination / "old.txt"), oldFolder && !completed);
       for (const fs::directory_entry& entry : fs::directory_iterator(f.folder.Path()))

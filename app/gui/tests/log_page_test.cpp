@@ -234,6 +234,17 @@ class LogPageTest : public QObject {
     }
   }
 
+  // A name cut by the column shows whole in the tool tip, with the file the program came from.
+  void aStatusRowsNameCellTipsItsFullNameAndProgramFile() {
+    showMode(window(), 0, 0, 0);
+    QAbstractItemModel* model = tree(window())->model();
+    QCOMPARE(model->data(model->index(1, 0), Qt::ToolTipRole).toString(),
+             QString("Order Entry\nPrg_2.xml"));
+    QVERIFY(!model->data(model->index(1, 1), Qt::ToolTipRole).isValid());
+    showMode(window(), 0, 0, -1);
+    QVERIFY(!model->data(model->index(0, 0), Qt::ToolTipRole).isValid());
+  }
+
   void groupingsShowTheirRowsUnderTheirHeadings() {
     showMode(window(), 1, 0, -1);
     QAbstractItemModel* model = tree(window())->model();
