@@ -73,7 +73,8 @@ void defineOptions(CLI::App& app, ConvertArguments& a) {
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
   app.add_flag("--stored-settings", a.storedSettings,
-               "start from the user's stored settings instead of the defaults");
+               "start from the user's stored settings instead of the defaults (only read; "
+               "'tavelin settings --store' stores them)");
   app.add_option("--log-json", a.logJson,
                  "write the status rows and the log as JSON ('-': to stdout, and nothing else)")
       ->type_name("FILE");
@@ -246,9 +247,9 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   run.Options.MaxFileBytes = a.maxFileSize;
 
   RunCommandState state;
+  // No settings are stored: a run's one-off rules and project file are no user's defaults,
+  // and 'tavelin settings --store' stores rules.
   RunServices services;
-  // The user's stored settings change only when the run starts from them.
-  if (a.storedSettings) services.Store = &store;
   // The diff shows what this very run would write.
   std::optional<ProgramPreview> preview;
   if (a.diff) preview.emplace(a.projectFile).Attach(run);
