@@ -228,7 +228,8 @@ void SettingsStore::WriteRegistryValue(const std::string& name, const std::strin
       }
     }
     if (!written) kept.push_back({name + "=" + encoded});
-    std::filesystem::create_directories(file_.parent_path());
+    // A file named without a folder lies in the current one, which exists.
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path());
     xml::WriteFileAtomically(file_, joinLines(kept));
     return;
   } catch (const std::exception&) {
