@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "conversion_rules.h"
+#include "rule_sources.h"
 #include "shell/settings_store.h"
 
 namespace tavelin::cli {
@@ -66,7 +67,7 @@ int RunSettingsCommand(const std::vector<std::string>& args) {
                "show the user's stored settings as the value in effect instead of the defaults");
   app.add_option("--settings", projectFile,
                  "a settings file kept with a project: --store writes into it instead of the "
-                 "user's settings file")
+                 "user's settings file; the listing shows its values in effect")
       ->type_name("FILE");
   // "--store --settings FILE NAME=VALUE..." reads as well as "--store NAME=VALUE...": the rules
   // to store may also follow the other options.
@@ -93,12 +94,16 @@ int RunSettingsCommand(const std::vector<std::string>& args) {
     SettingsStore projectStore(projectFile.value_or(""), &messages);
     return storeRules(app, toStore, projectFile ? projectStore : userStore, messages);
   }
+  RuleSources sources;
   if (stored) {
     ReportMissingSettingsFile(userStore.File());
-    listRules(LoadStartSettings(userStore), std::cout);
-  } else {
-    listRules(ConversionSettings{}, std::cout);
+    sources.Stored = &userStore;
   }
+  if (projectFile) sources.ProjectFile = *projectFile;
+  ConversionSettings inEffect;
+  if (std::string problem; !AssembleSettings(sources, inEffect, problem))
+    return UsageError(app, problem);
+  listRules(inEffect, std::cout);
   return kExitDone;
 }
 

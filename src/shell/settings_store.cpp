@@ -183,6 +183,10 @@ std::string storedForm(const ConversionSettings& settings, const Setting& settin
 
 }  // namespace
 
+std::optional<std::string> DecodeStoredValue(std::string_view encoded) {
+  return decodeValue(encoded);
+}
+
 std::filesystem::path SettingsFileFor(const char* xdgConfigHome, const char* home) {
   if (xdgConfigHome && *xdgConfigHome)
     return std::filesystem::path(xdgConfigHome) / "tavelin" / "settings";
