@@ -16,6 +16,7 @@
 #include "project/program_outline.h"
 #include "project/project_descriptor.h"
 #include "project/run_command.h"
+#include "rule_sources.h"
 #include "run_report.h"
 #include "shell/settings_store.h"
 #include "shell/translation.h"
@@ -37,6 +38,7 @@ struct ConvertArguments {
   bool ignoreLowSpace = false;
   std::string range;
   std::vector<std::string> settings;
+  std::optional<std::string> settingsFile;
   bool storedSettings = false;
   std::string logJson;
   std::string logXls;
@@ -72,8 +74,14 @@ void defineOptions(CLI::App& app, ConvertArguments& a) {
                  "ConvertCombineInto=Forward; 'tavelin settings' lists the rules")
       ->type_name("NAME=VALUE")
       ->allow_extra_args(false);
+  app.add_option("--settings", a.settingsFile,
+                 "take the rules this settings file sets, e.g. one committed with the "
+                 "project ('tavelin settings --store --settings FILE' writes it); --set "
+                 "overrides them")
+      ->type_name("FILE");
   app.add_flag("--stored-settings", a.storedSettings,
-               "start from the user's stored settings instead of the defaults");
+               "start from the user's stored settings instead of the defaults (only read; "
+               "'tavelin settings --store' stores them); --settings and --set override them");
   app.add_option("--log-json", a.logJson,
                  "write the status rows and the log as JSON ('-': to stdout, and nothing else)")
       ->type_name("FILE");
@@ -95,6 +103,20 @@ void defineOptions(CLI::App& app, ConvertArguments& a) {
                  "pass over program files larger than this (default 1GB), e.g. 200MB")
       ->type_name("SIZE")
       ->transform(CLI::AsSizeValue(false));
+}
+
+// The rules of the run: the defaults or the user's stored settings, then the project's
+// settings file, then --set. A usage problem when the file or a value does not fit.
+std::string assembleRules(const ConvertArguments& a, const SettingsStore& store,
+                          ConversionSettings& settings) {
+  RuleSources sources;
+  if (a.storedSettings) sources.Stored = &store;
+  if (a.settingsFile) sources.ProjectFile = *a.settingsFile;
+  sources.Typed = a.settings;
+  std::string problem;
+  if (!AssembleSettings(sources, settings, problem)) return problem;
+  settings.ImportFileName = a.projectFile;
+  return "";
 }
 
 // Checks between options that CLI11 cannot express; an empty text when they fit.
@@ -238,21 +260,17 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   run.Observer = &ui;
   run.Texts = &texts;
   run.Stop = &stopRequest;
-  run.Settings = a.storedSettings ? LoadStartSettings(store) : ConversionSettings{};
-  for (const std::string& assignment : a.settings) {
-    std::string problem;
-    if (!ApplyTypedRule(run.Settings, assignment, problem)) return UsageError(app, problem);
-  }
-  run.Settings.ImportFileName = a.projectFile;
+  if (std::string problem = assembleRules(a, store, run.Settings); !problem.empty())
+    return UsageError(app, problem);
   setDestination(a, run);
   if (std::string problem = setRange(a, run); !problem.empty()) return UsageError(app, problem);
   run.Options.DryRun = a.dryRun || a.check;
   run.Options.MaxFileBytes = a.maxFileSize;
 
   RunCommandState state;
+  // No settings are stored: a run's one-off rules and project file are no user's defaults,
+  // and 'tavelin settings --store' stores rules.
   RunServices services;
-  // The user's stored settings change only when the run starts from them.
-  if (a.storedSettings) services.Store = &store;
   // The diff shows what this very run would write.
   std::optional<ProgramPreview> preview;
   if (a.diff) preview.emplace(a.projectFile).Attach(run);

@@ -183,6 +183,10 @@ std::string storedForm(const ConversionSettings& settings, const Setting& settin
 
 }  // namespace
 
+std::optional<std::string> DecodeStoredValue(std::string_view encoded) {
+  return decodeValue(encoded);
+}
+
 std::filesystem::path SettingsFileFor(const char* xdgConfigHome, const char* home) {
   if (xdgConfigHome && *xdgConfigHome)
     return std::filesystem::path(xdgConfigHome) / "tavelin" / "settings";
@@ -228,7 +232,8 @@ void SettingsStore::WriteRegistryValue(const std::string& name, const std::strin
       }
     }
     if (!written) kept.push_back({name + "=" + encoded});
-    std::filesystem::create_directories(file_.parent_path());
+    // A file named without a folder lies in the current one, which exists.
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path());
     xml::WriteFileAtomically(file_, joinLines(kept));
     return;
   } catch (const std::exception&) {

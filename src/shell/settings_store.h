@@ -18,6 +18,10 @@ std::filesystem::path DefaultSettingsFile();
 // The same rule over given variable values (null when unset).
 std::filesystem::path SettingsFileFor(const char* xdgConfigHome, const char* home);
 
+// A value as a settings file holds it, with \\, \n and \r turned back into the characters
+// they stand for; nothing when a backslash starts none of them.
+std::optional<std::string> DecodeStoredValue(std::string_view encoded);
+
 // One string value per name, in a file of "Name=value" lines; in values a backslash, a
 // line feed and a carriage return are written as \\, \n and \r. Every write replaces the
 // whole file atomically and keeps the values of other names.

@@ -32,11 +32,14 @@ inline std::string Quoted(const std::filesystem::path& path) {
   return "'" + path.string() + "'";
 }
 
-// The settings file lives in home/config; stderr is kept in home/stderr.txt.
-inline CliResult RunTavelin(const TempFolder& home, const std::string& arguments) {
+// The settings file lives in home/config; stderr is kept in home/stderr.txt. With a
+// `workingFolder` the command runs there, for relative paths as a user types them.
+inline CliResult RunTavelin(const TempFolder& home, const std::string& arguments,
+                            const std::filesystem::path& workingFolder = {}) {
   const std::filesystem::path errFile = home / "stderr.txt";
   std::string command = "XDG_CONFIG_HOME=" + Quoted(home / "config") + " '" + TAVELIN_CLI_PATH +
                         "' " + arguments + " 2>" + Quoted(errFile) + " </dev/null";
+  if (!workingFolder.empty()) command = "cd " + Quoted(workingFolder) + " && " + command;
   FILE* pipe = ::popen(command.c_str(), "r");
   CliResult result;
   std::array<char, 4096> buffer{};
