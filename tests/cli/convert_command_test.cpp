@@ -82,6 +82,9 @@ TEST(ConvertCommand, UsageErrorsExitWithTwoAndSayWhatWouldDo) {
       {"--dry-run --diff --log-json -", "both write to stdout"},
       {"--log-json", "--log-json"},
       {"", ""},
+      {"--set ConvertCombineIntp=Forward",
+       "no rule is named ConvertCombineIntp; did you mean ConvertCombineInto?"},
+      {"--set deleteemptyhandler=1", "did you mean DeleteEmptyHandlers?"},
   };
   for (const auto& [options, message] : cases) {
     std::string arguments = "convert " + (options.empty() ? "" : project + " " + options);
@@ -92,6 +95,29 @@ TEST(ConvertCommand, UsageErrorsExitWithTwoAndSayWhatWouldDo) {
   }
   EXPECT_FALSE(std::filesystem::exists(p.dest));
   EXPECT_EQ(ReadFile(p.Source("7")), kCustomers);
+}
+
+// A slip of the fingers in a command or rule name is answered with the name meant.
+TEST(ConvertCommand, MistypedNamesAreAnsweredWithTheNearestOne) {
+  TempFolder home;
+  const std::pair<const char*, std::string> cases[] = {
+      {"convret x.ovp", "tavelin: unknown command convret; did you mean convert?\n"},
+      {"log-exprot a.json b.xls",
+       "tavelin: unknown command log-exprot; did you mean log-export?\n"},
+      {"--verison", "tavelin: unknown command --verison; did you mean --version?\n"},
+      {"frobnicate", "tavelin: unknown command frobnicate\n"},
+      {"settings --store ConvertCombineIntp=Forward",
+       "tavelin: no rule is named ConvertCombineIntp; did you mean ConvertCombineInto?\n"},
+      {"settings --store Colour=1",
+       "tavelin: no rule is named Colour; 'tavelin settings' lists them\n"},
+  };
+  for (const auto& [arguments, told] : cases) {
+    testing::CliResult r = RunTavelin(home, arguments);
+    EXPECT_EQ(r.exitCode, 2) << arguments;
+    EXPECT_EQ(r.err.rfind(told, 0), 0u) << arguments << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << arguments;
+  }
+  EXPECT_FALSE(std::filesystem::exists(home / "config"));
 }
 
 TEST(ConvertCommand, HelpAndVersionExitWithZero) {
