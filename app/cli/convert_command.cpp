@@ -10,6 +10,7 @@
 #include "log/log_json.h"
 #include "log/log_text.h"
 #include "log_export_command.h"
+#include "log_file_places.h"
 #include "pipeline/inspect.h"
 #include "program_preview.h"
 #include "project/destination_project.h"
@@ -200,6 +201,18 @@ int exitCodeOfSignal(int signal) {
   return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
 }
 
+// The log files asked for may not overwrite the project, nor make a file named "-".
+std::string logFilesProblem(const ConvertArguments& a) {
+  const std::pair<const char*, const std::string*> logs[] = {
+      {"--log-json", &a.logJson}, {"--log-xls", &a.logXls}, {"--log-xlsx", &a.logXlsx}};
+  for (const auto& [option, file] : logs) {
+    if (file->empty()) continue;
+    if (std::string problem = LogFileProblem(option, *file, a.projectFile); !problem.empty())
+      return problem;
+  }
+  return "";
+}
+
 std::vector<std::string> logFiles(const ConvertArguments& a) {
   std::vector<std::string> files;
   if (!a.logJson.empty())
@@ -221,6 +234,7 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   if (std::optional<int> exitCode = ParseCommandLine(app, args)) return *exitCode;
   if (std::string problem = conflictingOptions(a); !problem.empty())
     return UsageError(app, problem);
+  if (std::string problem = logFilesProblem(a); !problem.empty()) return UsageError(app, problem);
 
   StopRequest stopRequest;
   const StopSignals signals(stopRequest);
