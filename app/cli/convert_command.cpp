@@ -110,6 +110,12 @@ struct RangeBounds {
   std::optional<int64_t> To;
 };
 
+// `asked`, an option with its value, names outline positions that the outline lacks.
+std::string outsideOutline(const std::string& asked, int64_t size) {
+  return asked + " lies outside the outline, which lists " + std::to_string(size) +
+         (size == 1 ? " program" : " programs");
+}
+
 // N, N:, :M or N:M; nothing when the text is none of them.
 std::optional<RangeBounds> parseRange(const std::string& text) {
   auto bound = [](std::string_view part, std::optional<int64_t>& value) {
@@ -148,8 +154,7 @@ std::string setRange(const ConvertArguments& a, ConversionRun& run) {
   const int64_t from = bounds->From.value_or(1);
   const int64_t to = bounds->To.value_or(size);
   if (outline.Readable && (from < 1 || to > size || from > to))
-    return "--range " + a.range + " lies outside the outline, which lists " + std::to_string(size) +
-           (size == 1 ? " program" : " programs");
+    return outsideOutline("--range " + a.range, size);
   run.Options.RangeFrom = std::to_string(from);
   run.Options.RangeTo = std::to_string(to);
   return "";
@@ -199,6 +204,14 @@ std::string writtenTo(const ConvertArguments& a, const ConversionRun& run, RunRe
 
 int exitCodeOfSignal(int signal) {
   return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
+}
+
+// The outline position that --program names; a usage problem when the outline lacks it.
+std::string programOutsideOutline(const std::string& projectFile, int position) {
+  const ProgramOutline outline = ReadProgramOutline(projectFile);
+  const int64_t size = static_cast<int64_t>(outline.Programs.size());
+  if (!outline.Readable || (position >= 1 && position <= size)) return "";
+  return outsideOutline("--program " + std::to_string(position), size);
 }
 
 // The log files asked for may not overwrite the project, nor make a file named "-".
@@ -294,11 +307,14 @@ int RunInspectCommand(const std::vector<std::string>& args) {
   CLI::App app("Shows what the reader makes of a project; writes nothing.", "tavelin inspect");
   app.set_version_flag("--version", kVersion);
   std::string projectFile;
-  int onlyProgram = 0;
+  std::optional<int> onlyProgram;
   app.add_option("PROJECT", projectFile, "a project descriptor (.ovp)")->required();
   app.add_option("--program", onlyProgram, "only the program at this outline position")
-      ->check(CLI::PositiveNumber);
+      ->type_name("N");
   if (std::optional<int> exitCode = ParseCommandLine(app, args)) return *exitCode;
+  if (onlyProgram)
+    if (std::string problem = programOutsideOutline(projectFile, *onlyProgram); !problem.empty())
+      return UsageError(app, problem);
 
   CliRunObserver ui(false, false, true);
   ConversionRun run;
@@ -326,7 +342,15 @@ int RunInspectCommand(const std::vector<std::string>& args) {
     return kExitFailed;
   }
   run.SourceFolder = descriptor.SourceFolder;
-  return InspectProject(run, std::cout, onlyProgram) ? kExitDone : kExitFailed;
+  switch (InspectProject(run, std::cout, onlyProgram.value_or(0))) {
+    case InspectResult::Read:
+      return kExitDone;
+    case InspectResult::SomeProgramsUnread:
+      return kExitIncomplete;
+    case InspectResult::ProjectUnread:
+      break;
+  }
+  return kExitFailed;
 }
 
 }  // namespace tavelin::cli
