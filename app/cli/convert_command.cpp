@@ -1,5 +1,8 @@
 #include "convert_command.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <optional>
 
@@ -214,6 +217,25 @@ std::string programOutsideOutline(const std::string& projectFile, int position) 
   return outsideOutline("--program " + std::to_string(position), size);
 }
 
+// Whether stdout is the very terminal that stderr, and so the progress line, is on.
+bool stdoutSharesTheTerminal() {
+  struct stat out {};
+  struct stat err {};
+  return ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO) && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         ::fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
+}
+
+// The progress line names each file while its diff is made, and on a terminal that stdout
+// shares it makes way before the diff is written.
+DiffProgress diffProgress(CliRunObserver& ui) {
+  DiffProgress progress;
+  progress.Comparing = [&ui](int position, int total, const std::string& file) {
+    ui.ShowStep("diff", position, total, file);
+  };
+  if (stdoutSharesTheTerminal()) progress.Writing = [&ui] { ui.ClearProgress(); };
+  return progress;
+}
+
 // The log files asked for may not overwrite the project, nor make a file named "-".
 std::string logFilesProblem(const ConvertArguments& a) {
   const std::pair<const char*, const std::string*> logs[] = {
@@ -290,8 +312,9 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   const bool logsWritten = writeLogs(a, run);
   RunOutcome outcome = ReviewRun(a.projectFile, run, result == RunResult::Completed, ui);
   if (preview && outcome.ExitCode != kExitFailed && std::cout && !signals.Received() &&
-      !preview->PrintDiffs(std::cout) && std::cout)
+      !preview->PrintDiffs(std::cout, diffProgress(ui)) && std::cout)
     outcome.ExitCode = kExitFailed;
+  ui.ClearProgress();
   // A closed pager ends the command here, without a word.
   if (!std::cout) return kExitOutputClosed;
   PrintSummary(run, writtenTo(a, run, result), logFiles(a));
