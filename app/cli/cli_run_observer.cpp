@@ -136,8 +136,13 @@ Answer CliRunObserver::AskAbortIgnore(const std::string&, const std::string&) {
 }
 
 void CliRunObserver::ProgramStarted(int, const std::string& name, int position, int total) {
+  ShowStep("program", position, total, name);
+}
+
+void CliRunObserver::ShowStep(const std::string& step, int position, int total,
+                              const std::string& name) {
   if (!showProgress_) return;
-  std::cerr << "\r\033[Kprogram " << position << "/" << total;
+  std::cerr << "\r\033[K" << step << " " << position << "/" << total;
   // A line that wraps could not be cleared again.
   constexpr std::size_t kLongestName = 50;
   if (!name.empty()) std::cerr << "  " << name.substr(0, utf8Prefix(name, kLongestName));

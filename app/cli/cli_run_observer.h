@@ -21,6 +21,8 @@ class CliRunObserver : public RunObserver {
   void ProgramStarted(int programNumber, const std::string& name, int position, int total) override;
   // Clears the progress line before the caller writes to the terminal.
   void ClearProgress() { clearProgressLine(); }
+  // Shows "<step> <position>/<total>  <name>" as the progress line.
+  void ShowStep(const std::string& step, int position, int total, const std::string& name);
 
   // How many messages the run showed: in a run that completes, each tells of a file that
   // could not be read or written.

@@ -81,8 +81,11 @@ std::string NearestOption(std::string_view typed, const std::vector<std::string>
 }
 
 int UsageError(const CLI::App& app, const std::string& problem) {
-  std::cerr << "tavelin: " << problem << "\nRun '" << app.get_name()
-            << " --help' for its options.\n";
+  return UsageError(std::cerr, app.get_name(), problem);
+}
+
+int UsageError(std::ostream& err, std::string_view command, const std::string& problem) {
+  err << "tavelin: " << problem << "\nRun '" << command << " --help' for its options.\n";
   return kExitUsage;
 }
 

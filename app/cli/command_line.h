@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ std::optional<int> ParseCommandLine(CLI::App& app, const std::vector<std::string
 
 // Prints "tavelin: <problem>" and the hint to the command's --help on stderr; returns 2.
 int UsageError(const CLI::App& app, const std::string& problem);
+// The same for a command that parses its own arguments: `command` is its name as typed
+// ("tavelin log-export"), `err` where the message goes.
+int UsageError(std::ostream& err, std::string_view command, const std::string& problem);
 
 // The known option nearest to `typed` by edit distance, when it is near enough to be a slip
 // of the fingers; empty otherwise.

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "base/text.h"
+#include "command_line.h"
 #include "shell/settings_store.h"
 
 namespace tavelin::cli {
@@ -39,6 +40,24 @@ std::optional<std::string> checkBoxStoredForm(std::string_view typed) {
     if (EqualsIgnoreCase(word.Word, typed)) return word.StoredForm;
   }
   return std::nullopt;
+}
+
+// The rule whose name is nearest to `typed`, when it is near enough to be a slip of the
+// fingers; empty otherwise. Names are matched without regard to case, as the rules are found.
+std::string nearestRuleName(std::string_view typed) {
+  std::vector<std::string> upperNames;
+  for (const ConversionRule& rule : ConversionRules())
+    upperNames.push_back(ToUpperAscii(rule.Name));
+  const std::string nearest = NearestOption(ToUpperAscii(typed), upperNames);
+  if (nearest.empty()) return "";
+  return std::string(FindConversionRule(nearest)->Name);
+}
+
+std::string unknownRule(std::string_view name) {
+  const std::string nearest = nearestRuleName(name);
+  if (!nearest.empty())
+    return "no rule is named " + std::string(name) + "; did you mean " + nearest + "?";
+  return "no rule is named " + std::string(name) + "; 'tavelin settings' lists them";
 }
 
 }  // namespace
@@ -101,7 +120,7 @@ bool ApplyTypedRule(ConversionSettings& settings, std::string_view assignment,
   const std::string_view typed = assignment.substr(equals + 1);
   const ConversionRule* rule = FindConversionRule(name);
   if (!rule) {
-    problem = "no rule is named " + std::string(name) + "; 'tavelin settings' lists them";
+    problem = unknownRule(name);
     return false;
   }
   std::optional<std::string> stored = StoredFormOf(*rule, typed);

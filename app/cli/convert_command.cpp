@@ -1,5 +1,8 @@
 #include "convert_command.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <optional>
 
@@ -10,6 +13,7 @@
 #include "log/log_json.h"
 #include "log/log_text.h"
 #include "log_export_command.h"
+#include "log_file_places.h"
 #include "pipeline/inspect.h"
 #include "program_preview.h"
 #include "project/destination_project.h"
@@ -131,6 +135,12 @@ struct RangeBounds {
   std::optional<int64_t> To;
 };
 
+// `asked`, an option with its value, names outline positions that the outline lacks.
+std::string outsideOutline(const std::string& asked, int64_t size) {
+  return asked + " lies outside the outline, which lists " + std::to_string(size) +
+         (size == 1 ? " program" : " programs");
+}
+
 // N, N:, :M or N:M; nothing when the text is none of them.
 std::optional<RangeBounds> parseRange(const std::string& text) {
   auto bound = [](std::string_view part, std::optional<int64_t>& value) {
@@ -169,8 +179,7 @@ std::string setRange(const ConvertArguments& a, ConversionRun& run) {
   const int64_t from = bounds->From.value_or(1);
   const int64_t to = bounds->To.value_or(size);
   if (outline.Readable && (from < 1 || to > size || from > to))
-    return "--range " + a.range + " lies outside the outline, which lists " + std::to_string(size) +
-           (size == 1 ? " program" : " programs");
+    return outsideOutline("--range " + a.range, size);
   run.Options.RangeFrom = std::to_string(from);
   run.Options.RangeTo = std::to_string(to);
   return "";
@@ -226,6 +235,45 @@ int exitCodeOfSignal(int signal) {
   return signal == SIGTERM ? kExitTerminated : kExitInterrupted;
 }
 
+// The outline position that --program names; a usage problem when the outline lacks it.
+std::string programOutsideOutline(const std::string& projectFile, int position) {
+  const ProgramOutline outline = ReadProgramOutline(projectFile);
+  const int64_t size = static_cast<int64_t>(outline.Programs.size());
+  if (!outline.Readable || (position >= 1 && position <= size)) return "";
+  return outsideOutline("--program " + std::to_string(position), size);
+}
+
+// Whether stdout is the very terminal that stderr, and so the progress line, is on.
+bool stdoutSharesTheTerminal() {
+  struct stat out {};
+  struct stat err {};
+  return ::isatty(STDOUT_FILENO) && ::isatty(STDERR_FILENO) && ::fstat(STDOUT_FILENO, &out) == 0 &&
+         ::fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
+}
+
+// The progress line names each file while its diff is made, and on a terminal that stdout
+// shares it makes way before the diff is written.
+DiffProgress diffProgress(CliRunObserver& ui) {
+  DiffProgress progress;
+  progress.Comparing = [&ui](int position, int total, const std::string& file) {
+    ui.ShowStep("diff", position, total, file);
+  };
+  if (stdoutSharesTheTerminal()) progress.Writing = [&ui] { ui.ClearProgress(); };
+  return progress;
+}
+
+// The log files asked for may not overwrite the project, nor make a file named "-".
+std::string logFilesProblem(const ConvertArguments& a) {
+  const std::pair<const char*, const std::string*> logs[] = {
+      {"--log-json", &a.logJson}, {"--log-xls", &a.logXls}, {"--log-xlsx", &a.logXlsx}};
+  for (const auto& [option, file] : logs) {
+    if (file->empty()) continue;
+    if (std::string problem = LogFileProblem(option, *file, a.projectFile); !problem.empty())
+      return problem;
+  }
+  return "";
+}
+
 std::vector<std::string> logFiles(const ConvertArguments& a) {
   std::vector<std::string> files;
   if (!a.logJson.empty())
@@ -247,6 +295,7 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   if (std::optional<int> exitCode = ParseCommandLine(app, args)) return *exitCode;
   if (std::string problem = conflictingOptions(a); !problem.empty())
     return UsageError(app, problem);
+  if (std::string problem = logFilesProblem(a); !problem.empty()) return UsageError(app, problem);
 
   StopRequest stopRequest;
   const StopSignals signals(stopRequest);
@@ -285,8 +334,9 @@ int RunConvertCommand(const std::vector<std::string>& args) {
   const bool logsWritten = writeLogs(a, run);
   RunOutcome outcome = ReviewRun(a.projectFile, run, result == RunResult::Completed, ui);
   if (preview && outcome.ExitCode != kExitFailed && std::cout && !signals.Received() &&
-      !preview->PrintDiffs(std::cout) && std::cout)
+      !preview->PrintDiffs(std::cout, diffProgress(ui)) && std::cout)
     outcome.ExitCode = kExitFailed;
+  ui.ClearProgress();
   // A closed pager ends the command here, without a word.
   if (!std::cout) return kExitOutputClosed;
   PrintSummary(run, outcome, writtenTo(a, run, result), logFiles(a));
@@ -302,11 +352,14 @@ int RunInspectCommand(const std::vector<std::string>& args) {
   CLI::App app("Shows what the reader makes of a project; writes nothing.", "tavelin inspect");
   app.set_version_flag("--version", kVersion);
   std::string projectFile;
-  int onlyProgram = 0;
+  std::optional<int> onlyProgram;
   app.add_option("PROJECT", projectFile, "a project descriptor (.ovp)")->required();
   app.add_option("--program", onlyProgram, "only the program at this outline position")
-      ->check(CLI::PositiveNumber);
+      ->type_name("N");
   if (std::optional<int> exitCode = ParseCommandLine(app, args)) return *exitCode;
+  if (onlyProgram)
+    if (std::string problem = programOutsideOutline(projectFile, *onlyProgram); !problem.empty())
+      return UsageError(app, problem);
 
   CliRunObserver ui(false, false, true);
   ConversionRun run;
@@ -332,7 +385,15 @@ int RunInspectCommand(const std::vector<std::string>& args) {
     return kExitFailed;
   }
   run.SourceFolder = descriptor.SourceFolder;
-  return InspectProject(run, std::cout, onlyProgram) ? kExitDone : kExitFailed;
+  switch (InspectProject(run, std::cout, onlyProgram.value_or(0))) {
+    case InspectResult::Read:
+      return kExitDone;
+    case InspectResult::SomeProgramsUnread:
+      return kExitIncomplete;
+    case InspectResult::ProjectUnread:
+      break;
+  }
+  return kExitFailed;
 }
 
 }  // namespace tavelin::cli

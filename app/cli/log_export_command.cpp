@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/text.h"
+#include "command_line.h"
 #include "log/log_export.h"
 #include "log/log_json.h"
 #include "log/log_view.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 constexpr int kFullExport = -1;
 
 struct LogExportRequest {
@@ -46,7 +46,7 @@ struct LogExportRequest {
   bool HasViewOption = false;
 };
 
-class UsageError : public std::runtime_error {
+class UsageProblem : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -59,14 +59,20 @@ int parseChoice(const std::string& option, const std::string& value,
   if (TryParseInteger(value, number))
     for (const auto& [word, code] : words)
       if (code == number) return code;
-  throw UsageError("invalid value for " + option + ": " + value);
+  throw UsageProblem("invalid value for " + option + ": " + value);
 }
 
 int parseNumber(const std::string& option, const std::string& value, int low, int high) {
   int64_t number = 0;
   if (!TryParseInteger(value, number) || number < low || number > high)
-    throw UsageError("invalid value for " + option + ": " + value);
+    throw UsageProblem("invalid value for " + option + ": " + value);
   return static_cast<int>(number);
+}
+
+std::string unknownOption(const std::string& option) {
+  const std::string nearest =
+      cli::NearestOption(option, {"--view", "--change", "--from", "--to", "--show"});
+  return "unknown option " + option + (nearest.empty() ? "" : "; did you mean " + nearest + "?");
 }
 
 void applyOption(LogExportRequest& request, const std::string& option, const std::string& value) {
@@ -90,22 +96,29 @@ void applyOption(LogExportRequest& request, const std::string& option, const std
                                 {"converted", kViewShowConverted},
                                 {"nonconverted", kViewShowNonConverted}});
   } else {
-    throw UsageError("unknown option " + option);
+    throw UsageProblem(unknownOption(option));
   }
+}
+
+// The spreadsheet's layout follows the output's name, so a name that tells of another kind of
+// file would hide what the file holds.
+void checkOutputName(const std::filesystem::path& output) {
+  if (ToUpperAscii(output.extension().string()) != ".XLS" && !IsXlsxFileName(output))
+    throw UsageProblem("the output's name must end in .xls or .xlsx, not " + output.string());
 }
 
 // Options that the chosen view would silently ignore are refused instead.
 void checkCombination(const LogExportRequest& request) {
   if (IsXlsxFileName(request.Output) && request.HasViewOption)
-    throw UsageError("an .xlsx export holds the whole log; the view options apply to .xls only");
+    throw UsageProblem("an .xlsx export holds the whole log; the view options apply to .xls only");
   if (request.Show && request.Mode != kLogViewStatus)
-    throw UsageError("--show applies to --view status only");
+    throw UsageProblem("--show applies to --view status only");
   if (request.Change && (request.Mode == kLogViewStatus || request.Mode == kFullExport))
-    throw UsageError("--change applies to --view list, tasks or changes only");
+    throw UsageProblem("--change applies to --view list, tasks or changes only");
   if ((request.From || request.To) && request.Mode == kFullExport)
-    throw UsageError("--from and --to do not apply to the full export");
+    throw UsageProblem("--from and --to do not apply to the full export");
   if (request.From.value_or(0) > 0 && request.To.value_or(0) > 0 && *request.From > *request.To)
-    throw UsageError("--from is greater than --to");
+    throw UsageProblem("--from is greater than --to");
 }
 
 LogExportRequest parseRequest(const std::vector<std::string>& args) {
@@ -122,12 +135,13 @@ LogExportRequest parseRequest(const std::vector<std::string>& args) {
       applyOption(request, word.substr(0, equals), word.substr(equals + 1));
       continue;
     }
-    if (i + 1 >= args.size()) throw UsageError("missing value for " + word);
+    if (i + 1 >= args.size()) throw UsageProblem("missing value for " + word);
     applyOption(request, word, args[++i]);
   }
-  if (positional.size() != 2) throw UsageError("expected RUN.json and OUT.xls or OUT.xlsx");
+  if (positional.size() != 2) throw UsageProblem("expected RUN.json and OUT.xls or OUT.xlsx");
   request.RunLog = positional[0];
   request.Output = positional[1];
+  checkOutputName(request.Output);
   checkCombination(request);
   return request;
 }
@@ -173,9 +187,8 @@ int LogExportCommand(const std::vector<std::string>& args, std::ostream& out, st
   LogExportRequest request;
   try {
     request = parseRequest(args);
-  } catch (const UsageError& error) {
-    err << "tavelin log-export: " << error.what() << "\n" << kLogExportUsage;
-    return kExitUsage;
+  } catch (const UsageProblem& error) {
+    return cli::UsageError(err, "tavelin log-export", error.what());
   }
   RunLogFile runLog;
   try {

@@ -22,6 +22,31 @@ constexpr const char* kUsage =
     "\n"
     "Run 'tavelin COMMAND --help' for a command's options.\n";
 
+struct Command {
+  const char* Name;
+  int (*Run)(const std::vector<std::string>& args);
+};
+
+constexpr Command kCommands[] = {
+    {"convert", tavelin::cli::RunConvertCommand},
+    {"settings", tavelin::cli::RunSettingsCommand},
+    {"inspect", tavelin::cli::RunInspectCommand},
+    {"log-export", tavelin::RunLogExportCommand},
+    {"help",
+     [](const std::vector<std::string>& args) {
+       return tavelin::cli::RunHelpCommand(args, tavelin::ProgramFolder());
+     }},
+};
+
+// The problem with a word that names no command, with the nearest command or option when the
+// word looks like a slip of the fingers.
+std::string unknownCommand(const std::string& typed) {
+  std::vector<std::string> known = {"--help", "--version"};
+  for (const Command& command : kCommands) known.emplace_back(command.Name);
+  const std::string nearest = tavelin::cli::NearestOption(typed, known);
+  return "unknown command " + typed + (nearest.empty() ? "" : "; did you mean " + nearest + "?");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,21 +55,18 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return kExitUsage;
   }
-  std::string command = argv[1];
-  std::vector<std::string> args(argv + 2, argv + argc);
-  if (command == "convert") return RunConvertCommand(args);
-  if (command == "settings") return RunSettingsCommand(args);
-  if (command == "inspect") return RunInspectCommand(args);
-  if (command == "log-export") return tavelin::RunLogExportCommand(args);
-  if (command == "help") return tavelin::cli::RunHelpCommand(args, tavelin::ProgramFolder());
-  if (command == "--help" || command == "-h") {
+  const std::string name = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  for (const Command& command : kCommands)
+    if (name == command.Name) return command.Run(args);
+  if (name == "--help" || name == "-h") {
     std::cout << kUsage << "\n" << kExitCodeTable;
     return kExitDone;
   }
-  if (command == "--version") {
+  if (name == "--version") {
     std::cout << kVersion << "\n";
     return kExitDone;
   }
-  std::cerr << "tavelin: unknown command " << command << "\n" << kUsage;
+  std::cerr << "tavelin: " << unknownCommand(name) << "\n" << kUsage;
   return kExitUsage;
 }

@@ -29,18 +29,24 @@ std::string shownPath(const fs::path& file, const fs::path& projectFolder) {
 }
 
 // `diff -u` of the file and its converted text; false when diff could not compare them.
+// `writing` is told before the first of it is written.
 bool printDiff(const fs::path& source, const fs::path& converted, const std::string& shown,
-               std::ostream& out) {
+               std::ostream& out, const std::function<void()>& writing) {
   const std::string command = "diff -u --label " + shellQuoted("a/" + shown) + " --label " +
                               shellQuoted("b/" + shown) + " " + shellQuoted(source.string()) + " " +
                               shellQuoted(converted.string());
   FILE* pipe = ::popen(command.c_str(), "r");
   if (!pipe) return false;
   std::array<char, 4096> buffer{};
+  bool written = false;
   // A closed output ends the copy; diff then ends on its own closed pipe.
   while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) {
+    if (!written && writing) writing();
+    written = true;
     if (!out.write(buffer.data(), static_cast<std::streamsize>(n))) break;
   }
+  // All of it is out before the progress line shows again on a shared terminal.
+  out << std::flush;
   const int status = ::pclose(pipe);
   // diff exits with 1 when the files differ, 2 when it could not compare them.
   return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) <= 1;
@@ -75,7 +81,7 @@ void ProgramPreview::keep(const fs::path& source, std::string_view text) {
   changes_.push_back({source, converted});
 }
 
-bool ProgramPreview::PrintDiffs(std::ostream& out) const {
+bool ProgramPreview::PrintDiffs(std::ostream& out, const DiffProgress& progress) const {
   if (failed_) {
     std::cerr << "tavelin: " << (folder_.empty() ? fs::temp_directory_path() : folder_).string()
               << ": the converted texts for the diff could not be kept; set TMPDIR to a folder "
@@ -83,9 +89,13 @@ bool ProgramPreview::PrintDiffs(std::ostream& out) const {
     return false;
   }
   out << std::flush;
-  for (const Change& change : changes_) {
+  const int total = static_cast<int>(changes_.size());
+  for (int position = 1; position <= total; ++position) {
+    const Change& change = changes_[static_cast<std::size_t>(position - 1)];
+    if (progress.Comparing) progress.Comparing(position, total, change.Source.filename().string());
     const bool compared =
-        printDiff(change.Source, change.Converted, shownPath(change.Source, projectFolder_), out);
+        printDiff(change.Source, change.Converted, shownPath(change.Source, projectFolder_), out,
+                  progress.Writing);
     if (!out) return false;  // the output was closed: the caller ends quietly
     if (!compared) {
       std::cerr << "tavelin: " << change.Source.string() << ": diff could not compare it\n";

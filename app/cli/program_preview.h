@@ -5,12 +5,21 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "conversion/run.h"
 
 namespace tavelin::cli {
+
+// What the diffs tell while they are printed, for a progress line: the file about to be
+// compared (1-based position among `total`), and that its diff is about to be written.
+struct DiffProgress {
+  std::function<void(int position, int total, const std::string& file)> Comparing;
+  std::function<void()> Writing;
+};
 
 class ProgramPreview {
  public:
@@ -22,9 +31,10 @@ class ProgramPreview {
 
   // Has `run`, a dry run, hand over the texts of the files it would change.
   void Attach(ConversionRun& run);
-  // Writes the diffs to `out`, in the order of the run. False, told on stderr, when a text
-  // could not be kept or a diff could not run; false without a word when `out` was closed.
-  bool PrintDiffs(std::ostream& out) const;
+  // Writes the diffs to `out`, in the order of the run, telling `progress` as it goes. False,
+  // told on stderr, when a text could not be kept or a diff could not run; false without a
+  // word when `out` was closed.
+  bool PrintDiffs(std::ostream& out, const DiffProgress& progress = {}) const;
 
  private:
   struct Change {

@@ -323,9 +323,7 @@ bool safeToCopyUnchanged(const ConversionRun& run, const std::filesystem::path& 
 }
 
 std::string notConvertedStatus(const xml::ParseError& error) {
-  if (dynamic_cast<const xml::ReadError*>(&error)) return "Not converted: " + error.Reason();
-  return "Not converted: XML structure invalid, line " + std::to_string(error.Line()) + ": " +
-         error.Reason();
+  return "Not converted: " + UnreadProgramReason(error);
 }
 
 // The status row of a program whose file was not read: it is named by its file, and takes the

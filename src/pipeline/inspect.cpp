@@ -1,5 +1,7 @@
 #include "pipeline/inspect.h"
 
+#include <algorithm>
+
 #include "base/file_probe.h"
 #include "base/text.h"
 #include "conversion/task_logic.h"
@@ -70,15 +72,81 @@ void printTask(const ConversionRun& run, const TaskWorkItem& item, std::ostream&
   printControls(run, item, out);
 }
 
+std::unique_ptr<xml::Document> loadProgram(const ConversionRun& run,
+                                           const std::filesystem::path& path) {
+  if (std::optional<xml::ReadError> refused = RefusedProjectFile(run, path)) throw *refused;
+  return xml::Document::Load(path, run.Options.MaxFileBytes);
+}
+
+// A program file that was not read is listed with the reason under the program number a
+// conversion gives it.
+void listUnreadProgram(int programNumber, const std::filesystem::path& path,
+                       const std::string& reason, std::ostream* out) {
+  if (out)
+    *out << "program " << programNumber << "  " << path.filename().string()
+         << "  not read: " << reason << "\n";
+}
+
+void showUnreadProgram(ConversionRun& run, int programNumber, const std::filesystem::path& path,
+                       const std::string& reason, std::ostream* out) {
+  run.Report(RunMessage(reason, path.string(), "", RunMessage::Box::ErrorDashPath));
+  listUnreadProgram(programNumber, path, reason, out);
+}
+
+void printProgram(const ConversionRun& run, const std::filesystem::path& path, std::ostream& out) {
+  const int programNumber = run.Repo.Reading.ProgramNo - 1;
+  out << "program " << programNumber << "  " << path.filename().string() << "  "
+      << run.Repo.myGetTaskName(programNumber, 0) << "\n";
+  for (const TaskWorkItem& item : run.TaskWorkList) printTask(run, item, out);
+}
+
+// Reads one program file and, with `out`, prints what the reader made of it. False when the
+// file could not be read; the numbering then goes on as in a conversion.
+bool inspectProgram(ConversionRun& run, const std::filesystem::path& path, int programCount,
+                    std::ostream* out) {
+  const int firstNumber = run.Repo.Reading.ProgramNo;
+  std::unique_ptr<xml::Document> doc;
+  try {
+    doc = loadProgram(run, path);
+  } catch (const xml::ParseError& error) {
+    if (const auto* unread = dynamic_cast<const xml::ReadError*>(&error))
+      ReportUnreadableFile(run, *unread);
+    else
+      ReportInvalidProgramFile(run, path, error);
+    listUnreadProgram(firstNumber, path, UnreadProgramReason(error), out);
+    ++run.Repo.Reading.ProgramNo;
+    return false;
+  }
+  StartProgram(run, programCount);
+  xml::Node repository = doc->Root().FirstChildByName("ProgramsRepository");
+  if (!repository) {
+    showUnreadProgram(run, firstNumber, path, "it holds no ProgramsRepository element", out);
+    ++run.Repo.Reading.ProgramNo;
+    return false;
+  }
+  try {
+    ReadProgramElements(run, repository);
+    FinishReadingProgram(run);
+  } catch (const std::exception& error) {
+    showUnreadProgram(run, firstNumber, path, error.what(), out);
+    // Its elements count in the numbering even when reading them failed.
+    run.Repo.Reading.ProgramNo =
+        std::max(run.Repo.Reading.ProgramNo, firstNumber + repository.ChildCount());
+    return false;
+  }
+  if (out) printProgram(run, path, *out);
+  return true;
+}
+
 }  // namespace
 
-bool InspectProject(ConversionRun& run, std::ostream& out, int onlyProgram) {
+InspectResult InspectProject(ConversionRun& run, std::ostream& out, int onlyProgram) {
   run.Options.DryRun = true;
-  if (!LoadProjectWideTables(run)) return false;
+  if (!LoadProjectWideTables(run)) return InspectResult::ProjectUnread;
   std::unique_ptr<xml::Document> outline = LoadOutline(run);
   xml::Node programs =
       outline ? outline->Root().Path("ProgramsRepositoryOutLine/Programs") : xml::Node();
-  if (!programs) return false;
+  if (!programs) return InspectResult::ProjectUnread;
   const int programCount = programs.ChildCount();
   run.Repo.Reading.ProgramNo = 1;
   bool allRead = true;
@@ -87,32 +155,12 @@ bool InspectProject(ConversionRun& run, std::ostream& out, int onlyProgram) {
     ++position;
     std::string id(entry.Attribute(kId));
     if (!IsPlainProgramId(id)) continue;
-    std::string file = "Prg_" + id + ".xml";
-    if (!std::filesystem::exists(run.SourceFolder / file)) continue;
-    std::unique_ptr<xml::Document> doc = LoadProgramDocument(run, run.SourceFolder / file);
-    if (!doc) {
-      allRead = false;
-      continue;
-    }
-    StartProgram(run, programCount);
-    xml::Node repository = doc->Root().FirstChildByName("ProgramsRepository");
-    if (!repository) return false;
-    try {
-      ReadProgramElements(run, repository);
-      FinishReadingProgram(run);
-    } catch (const std::exception& error) {
-      run.Report(RunMessage(error.what(), (run.SourceFolder / file).string(), "",
-                            RunMessage::Box::ErrorDashPath));
-      allRead = false;
-      continue;
-    }
-    if (onlyProgram > 0 && position != onlyProgram) continue;
-    int programNumber = run.Repo.Reading.ProgramNo - 1;
-    out << "program " << programNumber << "  " << file << "  "
-        << run.Repo.myGetTaskName(programNumber, 0) << "\n";
-    for (const TaskWorkItem& item : run.TaskWorkList) printTask(run, item, out);
+    const std::filesystem::path path = run.SourceFolder / ("Prg_" + id + ".xml");
+    if (!std::filesystem::exists(path)) continue;
+    const bool shown = onlyProgram <= 0 || position == onlyProgram;
+    if (!inspectProgram(run, path, programCount, shown ? &out : nullptr)) allRead = false;
   }
-  return allRead;
+  return allRead ? InspectResult::Read : InspectResult::SomeProgramsUnread;
 }
 
 }  // namespace tavelin

@@ -96,6 +96,11 @@ void ReportInvalidProgramFile(ConversionRun& run, const std::filesystem::path& p
   showInvalid(run, path, error);
 }
 
+std::string UnreadProgramReason(const xml::ParseError& error) {
+  if (dynamic_cast<const xml::ReadError*>(&error)) return error.Reason();
+  return "XML structure invalid, line " + std::to_string(error.Line()) + ": " + error.Reason();
+}
+
 void StartProgram(ConversionRun& run, int programCount) {
   run.Repo.InitPrograms();
   // InitPrograms left every entry empty.

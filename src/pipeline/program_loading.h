@@ -26,6 +26,9 @@ std::unique_ptr<xml::Document> LoadProgramDocument(ConversionRun& run,
 // Shows that a program file does not parse, and where.
 void ReportInvalidProgramFile(ConversionRun& run, const std::filesystem::path& path,
                               const xml::ParseError& error);
+// Why a program file was not read, for its listing: the system's reason, or where and why it
+// does not parse ("XML structure invalid, line 3: …").
+std::string UnreadProgramReason(const xml::ParseError& error);
 // Empties what belongs to one program before it is read.
 void StartProgram(ConversionRun& run, int programCount);
 // Reads every child of ProgramsRepository; returns the last one read.

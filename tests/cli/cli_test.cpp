@@ -45,7 +45,7 @@ TEST(Cli, InspectReportsUnreadableInput) {
   TempFolder folder;
   auto descriptor = testing::WriteProject(folder.Path(), {{"1", "<Application><Programs"}});
   Result r = runTavelin(folder, "inspect " + quoted(descriptor));
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 3);
   // One line names the file and the line, and says what to do.
   EXPECT_NE(r.out.find("tavelin: " + (folder / "Source" / "Prg_1.xml").string() +
                        ":1: XML structure invalid! ("),
@@ -69,6 +69,52 @@ TEST(Cli, InspectReportsUnreadableInput) {
                        "/Nope: Source files are missing. (No such file or directory)\n"),
             std::string::npos)
       << r.out;
+}
+
+// A program file that cannot be read is listed with the reason under the number a conversion
+// gives it, and the programs after it are still shown.
+TEST(Cli, InspectListsABrokenProgramAndGoesOn) {
+  TempFolder folder;
+  auto descriptor = testing::WriteProject(folder.Path(), {{"1", kCustomers},
+                                                          {"2", "<Application>\n<Programs>"},
+                                                          {"3", "<Application/>"},
+                                                          {"4", kCustomers}});
+  testing::CliResult r = testing::RunTavelin(folder, "inspect " + quoted(descriptor));
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_NE(r.out.find("program 1  Prg_1.xml  Customers\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("program 2  Prg_2.xml  not read: XML structure invalid, line 2: "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("program 3  Prg_3.xml  not read: it holds no ProgramsRepository element\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("program 4  Prg_4.xml  Customers\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Prg_2.xml:2: XML structure invalid!"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Prg_3.xml: it holds no ProgramsRepository element"), std::string::npos)
+      << r.err;
+
+  r = testing::RunTavelin(folder, "inspect " + quoted(descriptor) + " --program 4");
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  EXPECT_EQ(r.out.rfind("program 4  Prg_4.xml  Customers\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("program 1"), std::string::npos) << r.out;
+}
+
+TEST(Cli, InspectRefusesAProgramOutsideTheOutline) {
+  TempFolder folder;
+  auto descriptor = testing::WriteProject(folder.Path(), {{"7", kCustomers}, {"8", kCustomers}});
+  for (const char* position : {"0", "3", "999", "-1"}) {
+    testing::CliResult r =
+        testing::RunTavelin(folder, "inspect " + quoted(descriptor) + " --program " + position);
+    EXPECT_EQ(r.exitCode, 2) << position;
+    EXPECT_EQ(r.err, "tavelin: --program " + std::string(position) +
+                         " lies outside the outline, which lists 2 programs\n"
+                         "Run 'tavelin inspect --help' for its options.\n");
+    EXPECT_EQ(r.out, "") << position;
+  }
+  testing::CliResult r =
+      testing::RunTavelin(folder, "inspect " + quoted(descriptor) + " --program 2");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("program 2  Prg_8.xml  Customers\n", 0), 0u) << r.out;
 }
 
 TEST(Cli, ConvertIntoADestinationPrintsStatusAndLog) {

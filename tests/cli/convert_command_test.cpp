@@ -83,6 +83,12 @@ TEST(ConvertCommand, UsageErrorsExitWithTwoAndSayWhatWouldDo) {
       {"--dry-run --diff --log-json -", "both write to stdout"},
       {"--log-json", "--log-json"},
       {"", ""},
+      {"--set ConvertCombineIntp=Forward",
+       "no rule is named ConvertCombineIntp; did you mean ConvertCombineInto?"},
+      {"--set deleteemptyhandler=1", "did you mean DeleteEmptyHandlers?"},
+      // Only the JSON log goes to stdout; the spreadsheets would make a file named "-".
+      {"--log-xlsx -", "--log-xlsx - would write a file named \"-\"; only --log-json writes"},
+      {"--log-xls -", "--log-xls - would write a file named \"-\""},
   };
   for (const auto& [options, message] : cases) {
     std::string arguments = "convert " + (options.empty() ? "" : project + " " + options);
@@ -93,6 +99,83 @@ TEST(ConvertCommand, UsageErrorsExitWithTwoAndSayWhatWouldDo) {
   }
   EXPECT_FALSE(std::filesystem::exists(p.dest));
   EXPECT_EQ(ReadFile(p.Source("7")), kCustomers);
+}
+
+// A log file may not overwrite the project: neither the descriptor nor any file of the
+// source folder, also when it is reached through a link, nor a file yet to come there.
+TEST(ConvertCommand, ALogFileInsideTheProjectIsAUsageError) {
+  Project p({{"7", kCustomers}});
+  const std::filesystem::path source = p.folder / "Source";
+  std::filesystem::create_symlink(p.descriptor, p.elsewhere / "descriptor-link.json");
+  std::filesystem::create_directory_symlink(source, p.elsewhere / "source-link");
+  std::filesystem::create_hard_link(p.Source("7"), p.elsewhere / "hard-link.xls");
+  const std::string inSource = " lies in the project's source folder " + source.string();
+  const std::pair<std::string, std::string> cases[] = {
+      {"--log-json " + Quoted(p.descriptor), " would overwrite the project file"},
+      {"--log-json " + Quoted(p.elsewhere / "descriptor-link.json"),
+       " would overwrite the project file"},
+      {"--log-xls " + Quoted(p.Source("7")), inSource},
+      {"--log-xlsx " + Quoted(source / "Progs.xml"), inSource},
+      {"--log-json " + Quoted(source / "new" / ".." / "run.json"), inSource},
+      {"--log-xls " + Quoted(p.elsewhere / "source-link" / "run.xls"), inSource},
+      {"--log-xls " + Quoted(p.elsewhere / "hard-link.xls"), inSource},
+  };
+  const std::string descriptor = ReadFile(p.descriptor);
+  const std::string outline = ReadFile(source / "Progs.xml");
+  for (const auto& [options, problem] : cases) {
+    const std::string arguments = "convert --in-place " + Quoted(p.descriptor) + " " + options;
+    testing::CliResult r = RunTavelin(p.folder, arguments);
+    EXPECT_EQ(r.exitCode, 2) << arguments << "\n" << r.err;
+    EXPECT_TRUE(Contains(r.err, "tavelin: " + options.substr(0, options.find(' ')))) << r.err;
+    EXPECT_TRUE(Contains(r.err, problem)) << arguments << "\n" << r.err;
+  }
+  EXPECT_EQ(ReadFile(p.descriptor), descriptor);
+  EXPECT_EQ(ReadFile(source / "Progs.xml"), outline);
+  EXPECT_EQ(ReadFile(p.Source("7")), kCustomers);
+  EXPECT_FALSE(std::filesystem::exists(source / "run.json"));
+  EXPECT_FALSE(std::filesystem::exists(source / "run.xls"));
+
+  // Beside the source folder, in the project's own folder, a log is welcome.
+  testing::CliResult r =
+      RunTavelin(p.folder, "convert --in-place --dry-run --quiet " + Quoted(p.descriptor) +
+                               " --log-xls " + Quoted(p.folder / "Source.xls"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(p.folder / "Source.xls"));
+}
+
+TEST(ConvertCommand, ALogFileNamingTheExportFileIsAUsageError) {
+  TempFolder folder;
+  const std::string exportText =
+      "<Application><Models/><ProgramsRepository><Programs/></ProgramsRepository></Application>";
+  WriteFile(folder / "Export.xml", exportText);
+  testing::CliResult r = RunTavelin(folder, "convert --in-place " + Quoted(folder / "Export.xml") +
+                                                " --log-json " + Quoted(folder / "Export.xml"));
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_TRUE(Contains(r.err, " would overwrite the project file")) << r.err;
+  EXPECT_EQ(ReadFile(folder / "Export.xml"), exportText);
+}
+
+// A slip of the fingers in a command or rule name is answered with the name meant.
+TEST(ConvertCommand, MistypedNamesAreAnsweredWithTheNearestOne) {
+  TempFolder home;
+  const std::pair<const char*, std::string> cases[] = {
+      {"convret x.ovp", "tavelin: unknown command convret; did you mean convert?\n"},
+      {"log-exprot a.json b.xls",
+       "tavelin: unknown command log-exprot; did you mean log-export?\n"},
+      {"--verison", "tavelin: unknown command --verison; did you mean --version?\n"},
+      {"frobnicate", "tavelin: unknown command frobnicate\n"},
+      {"settings --store ConvertCombineIntp=Forward",
+       "tavelin: no rule is named ConvertCombineIntp; did you mean ConvertCombineInto?\n"},
+      {"settings --store Colour=1",
+       "tavelin: no rule is named Colour; 'tavelin settings' lists them\n"},
+  };
+  for (const auto& [arguments, told] : cases) {
+    testing::CliResult r = RunTavelin(home, arguments);
+    EXPECT_EQ(r.exitCode, 2) << arguments;
+    EXPECT_EQ(r.err.rfind(told, 0), 0u) << arguments << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << arguments;
+  }
+  EXPECT_FALSE(std::filesystem::exists(home / "config"));
 }
 
 TEST(ConvertCommand, HelpAndVersionExitWithZero) {

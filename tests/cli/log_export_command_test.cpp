@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -84,32 +85,50 @@ TEST_F(LogExportCommandTest, ViewsAndFiltersChooseTheRows) {
   }
 }
 
+// A usage error is told in one line with the hint to --help, as the other commands tell theirs.
 TEST_F(LogExportCommandTest, UsageErrorsExitWithTwo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {runLog},
-      {runLog, xls, "extra"},
-      {runLog, xls, "--view"},
-      {runLog, xls, "--view", "tree"},
-      {runLog, xls, "--view", "3"},
-      {runLog, xls, "--colour", "red"},
-      {runLog, xls, "--view", "list", "--change", "22"},
-      {runLog, xls, "--view", "list", "--from", "x"},
-      {runLog, xls, "--view", "list", "--from", "4", "--to", "3"},
-      {runLog, xls, "--view", "list", "--show", "all"},
-      {runLog, xls, "--view", "status", "--change", "6"},
-      {runLog, xls, "--from", "1"},
-      {runLog, xlsx, "--view", "full"},
-      {runLog, xlsx, "--view", "list", "--change", "6"},
+  const std::string csv = (dir / "log.csv").string();
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "expected RUN.json and OUT.xls or OUT.xlsx"},
+      {{runLog}, "expected RUN.json"},
+      {{runLog, xls, "extra"}, "expected RUN.json"},
+      {{runLog, xls, "--view"}, "missing value for --view"},
+      {{runLog, xls, "--view", "tree"}, "invalid value for --view: tree"},
+      {{runLog, xls, "--view", "3"}, "invalid value for --view: 3"},
+      {{runLog, xls, "--colour", "red"}, "unknown option --colour"},
+      {{runLog, xls, "--chnage", "6"}, "unknown option --chnage; did you mean --change?"},
+      {{runLog, xls, "--view", "list", "--change", "22"}, "invalid value for --change: 22"},
+      {{runLog, xls, "--view", "list", "--from", "x"}, "invalid value for --from: x"},
+      {{runLog, xls, "--view", "list", "--from", "4", "--to", "3"}, "--from is greater than --to"},
+      {{runLog, xls, "--view", "list", "--show", "all"}, "--show applies to --view status only"},
+      {{runLog, xls, "--view", "status", "--change", "6"}, "--change applies to"},
+      {{runLog, xls, "--from", "1"}, "--from and --to do not apply to the full export"},
+      {{runLog, xlsx, "--view", "full"}, "an .xlsx export holds the whole log"},
+      {{runLog, xlsx, "--view", "list", "--change", "6"}, "an .xlsx export holds the whole log"},
+      {{runLog, csv}, "the output's name must end in .xls or .xlsx, not " + csv},
+      {{runLog, xls + ".bak"}, "the output's name must end in .xls or .xlsx, not " + xls + ".bak"},
+      {{runLog, (dir / "xls").string()}, "the output's name must end in .xls or .xlsx"},
+      {{runLog, "-"}, "the output's name must end in .xls or .xlsx, not -"},
   };
-  for (const auto& args : cases) {
+  for (const auto& [args, problem] : cases) {
     EXPECT_EQ(run(args), 2) << ::testing::PrintToString(args);
-    EXPECT_NE(err.str().find("usage: tavelin log-export"), std::string::npos);
+    const std::string told = err.str();
+    EXPECT_EQ(told.rfind("tavelin: " + problem, 0), 0u) << told;
+    EXPECT_TRUE(told.ends_with("\nRun 'tavelin log-export --help' for its options.\n")) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 2) << told;
   }
   EXPECT_FALSE(std::filesystem::exists(xls));
   EXPECT_FALSE(std::filesystem::exists(xlsx));
+  EXPECT_FALSE(std::filesystem::exists(csv));
   EXPECT_EQ(run({"--help"}), 0);
   EXPECT_NE(out.str().find("usage:"), std::string::npos);
+}
+
+// The kind of spreadsheet is read from the name's extension in any case.
+TEST_F(LogExportCommandTest, AnXlsNameInAnyCaseWritesTheXlsExport) {
+  const std::string upper = (dir / "LOG.XLS").string();
+  ASSERT_EQ(run({runLog, upper}), 0) << err.str();
+  EXPECT_EQ(ReadWithXlrd(upper).at(0).At(2, 1), "1  Main");
 }
 
 TEST_F(LogExportCommandTest, FailuresExitWithOne) {
