@@ -2,11 +2,14 @@
 // code, stdout and stderr apart.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/test_project.h"
 
@@ -50,6 +53,38 @@ inline CliResult RunTavelin(const TempFolder& home, const std::string& arguments
   result.err = ReadFile(errFile);
   std::filesystem::remove(errFile);
   return result;
+}
+
+// Starts `tavelin` with `arguments` as a process of its own, its settings in home/config and a
+// fixed clock (every run writes the same last-update dates), stdin empty and stdout and stderr
+// in the files given.
+inline pid_t StartTavelin(const TempFolder& home, const std::vector<std::string>& arguments,
+                          const std::filesystem::path& out = "/dev/null",
+                          const std::filesystem::path& err = "/dev/null") {
+  const std::string config = "XDG_CONFIG_HOME=" + (home / "config").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(::open("/dev/null", O_RDONLY), 0);
+    ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    std::vector<char*> argv{const_cast<char*>(TAVELIN_CLI_PATH)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    char* const envp[] = {const_cast<char*>(config.c_str()),
+                          const_cast<char*>("SOURCE_DATE_EPOCH=1767261600"),
+                          const_cast<char*>("TZ=UTC"), nullptr};
+    ::execve(TAVELIN_CLI_PATH, argv.data(), envp);
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// The exit code of a process StartTavelin started, or -1 when a signal ended it.
+inline int WaitForExit(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 inline bool Contains(const std::string& text, const std::string& part) {

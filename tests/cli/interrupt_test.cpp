@@ -2,11 +2,8 @@
 // pager that quits. The run finishes the program in hand, leaves every file old or new and no
 // temporary file, writes the logs asked for, and makes a destination project only when it
 // completes. Dry runs ask nothing about an existing destination.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -41,34 +38,9 @@ fs::path writeBigProject(const fs::path& folder, int programs = kPrograms) {
 }
 
 // `tavelin convert` with `arguments`, its stdout and stderr kept in files of `home`.
-pid_t startConversion(const TempFolder& home, const std::vector<std::string>& arguments) {
-  const std::string config = "XDG_CONFIG_HOME=" + (home / "config").string();
-  const std::string out = (home / "stdout.txt").string();
-  const std::string err = (home / "stderr.txt").string();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(::open("/dev/null", O_RDONLY), 0);
-    ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    std::vector<char*> argv{const_cast<char*>(TAVELIN_CLI_PATH), const_cast<char*>("convert")};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    // A fixed stamp: every run writes the same converted texts.
-    char* const envp[] = {const_cast<char*>(config.c_str()),
-                          const_cast<char*>("SOURCE_DATE_EPOCH=1767261600"),
-                          const_cast<char*>("TZ=UTC"), nullptr};
-    ::execve(TAVELIN_CLI_PATH, argv.data(), envp);
-    ::_exit(127);
-  }
-  return pid;
-}
-
-// The exit code, or -1 when a signal ended the process.
-int waitForExit(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+pid_t startConversion(const TempFolder& home, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "convert");
+  return testing::StartTavelin(home, arguments, home / "stdout.txt", home / "stderr.txt");
 }
 
 bool waitUntil(const std::function<bool()>& condition) {
@@ -114,7 +86,7 @@ TEST(InterruptedConversion, InPlaceEveryFileIsOldOrNewAndTheLogTellsWhatWasDone)
   TempFolder home;
   const fs::path pristine = writeBigProject(home / "pristine").parent_path();
   fs::copy(pristine, home / "reference", fs::copy_options::recursive);
-  ASSERT_EQ(waitForExit(startConversion(
+  ASSERT_EQ(testing::WaitForExit(startConversion(
                 home, {"--in-place", (home / "reference" / "Example.ovp").string()})),
             0)
       << ReadFile(home / "stderr.txt");
@@ -140,7 +112,7 @@ TEST(InterruptedConversion, InPlaceEveryFileIsOldOrNewAndTheLogTellsWhatWasDone)
     ASSERT_TRUE(waitUntil(
         [&] { return ReadFile(project / "Source" / "Prg_2.xml") != before.at("Prg_2.xml"); }));
     for (int signal : c.signals) ::kill(pid, signal);
-    EXPECT_EQ(waitForExit(pid), c.exitCode);
+    EXPECT_EQ(testing::WaitForExit(pid), c.exitCode);
 
     int converted = 0;
     for (const auto& [name, text] : programFiles(project / "Source")) {
@@ -171,7 +143,7 @@ TEST(InterruptedConversion, IntoADestinationLeavesNoFolderAtItsPlace) {
     return false;
   }));
   ::kill(pid, SIGINT);
-  EXPECT_EQ(waitForExit(pid), 130);
+  EXPECT_EQ(testing::WaitForExit(pid), 130);
   EXPECT_FALSE(fs::exists(home / "Proj_Converted"));
   EXPECT_TRUE(temporaryNames(home.Path()).empty());
   EXPECT_EQ(programFiles(home / "Proj" / "Source"), before);

@@ -1,11 +1,8 @@
 // In-place conversions of the example project killed at random moments: every program file is
 // always either the one that was there or the converted one, never torn, and the next run
 // completes and removes the temporary files the killed one left behind.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -26,30 +23,7 @@ const fs::path kExample = fs::path(TAVELIN_SOURCE_DIR) / "examples" / "Example";
 
 // Starts `tavelin convert --in-place` on the project, its output thrown away.
 pid_t startInPlaceConversion(const TempFolder& home, const fs::path& descriptor) {
-  const std::string config = "XDG_CONFIG_HOME=" + (home / "config").string();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int devNull = ::open("/dev/null", O_RDWR);
-    ::dup2(devNull, 0);
-    ::dup2(devNull, 1);
-    ::dup2(devNull, 2);
-    char* const argv[] = {const_cast<char*>(TAVELIN_CLI_PATH), const_cast<char*>("convert"),
-                          const_cast<char*>("--in-place"), const_cast<char*>(descriptor.c_str()),
-                          nullptr};
-    // A fixed stamp: the converted files' last-update date is the same in every run.
-    char* const envp[] = {const_cast<char*>(config.c_str()),
-                          const_cast<char*>("SOURCE_DATE_EPOCH=1767261600"),
-                          const_cast<char*>("TZ=UTC"), nullptr};
-    ::execve(TAVELIN_CLI_PATH, argv, envp);
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int waitForExit(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing::StartTavelin(home, {"convert", "--in-place", descriptor.string()});
 }
 
 // The program files of a project's source folder, by name.
@@ -76,7 +50,8 @@ TEST(KillDuringConversion, EveryProgramFileIsWholeOldOrWholeNewAndTheNextRunClea
   // The converted files, and how long a whole run takes.
   fs::copy(kExample, home / "reference", fs::copy_options::recursive);
   const Clock::time_point started = Clock::now();
-  ASSERT_EQ(waitForExit(startInPlaceConversion(home, home / "reference" / "Example.ovp")), 0);
+  ASSERT_EQ(testing::WaitForExit(startInPlaceConversion(home, home / "reference" / "Example.ovp")),
+            0);
   const auto runTime =
       std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
   const std::map<std::string, std::string> before = programFiles(kExample / "Source");
@@ -93,13 +68,13 @@ TEST(KillDuringConversion, EveryProgramFileIsWholeOldOrWholeNewAndTheNextRunClea
     const pid_t pid = startInPlaceConversion(home, project / "Example.ovp");
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     ::kill(pid, SIGKILL);
-    waitForExit(pid);
+    testing::WaitForExit(pid);
     for (const auto& [name, text] : programFiles(project / "Source")) {
       ASSERT_TRUE(before.count(name)) << name;
       EXPECT_TRUE(text == before.at(name) || text == after.at(name)) << name << " is torn";
     }
 
-    EXPECT_EQ(waitForExit(startInPlaceConversion(home, project / "Example.ovp")), 0);
+    EXPECT_EQ(testing::WaitForExit(startInPlaceConversion(home, project / "Example.ovp")), 0);
     EXPECT_EQ(programFiles(project / "Source"), after);
     EXPECT_TRUE(temporaryFiles(project / "Source").empty());
     fs::remove_all(project);
