@@ -62,6 +62,8 @@ constexpr Hint kHints[] = {
     {"Disk full!", "free some space, then run again"},
     {"Error creating file!", "check that its folder exists and may be written, then run again"},
     {"XML structure invalid!", "mend the file at that line, then run again"},
+    {"Program file holds no ProgramsRepository element.",
+     "mend the file or remove it from Progs.xml, then run again"},
     {"Project file is missing; the conversion goes on without it.",
      "restore it, unless the project has none"},
     {"The program outline lists no programs.", "check that the project's Progs.xml is complete"},

@@ -414,8 +414,14 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
   StartProgram(run, programCount);
   run.StartFileVersion(ReadFileVersion(doc->Root()));
   xml::Node repository = doc->Root().FirstChildByName("ProgramsRepository");
+  // The run ends at a program file without programs, and says so: the programs after it were
+  // never converted.
   if (!repository) {
-    files.PreviousSaveSucceeded(run);
+    if (files.PreviousSaveSucceeded(run)) {
+      run.Report(
+          RunMessage(kNoProgramsRepository, path.string(), "", RunMessage::Box::PathOnNextLine));
+      run.RunAborted = true;
+    }
     return ProgramOutcome::EndRun;
   }
 

@@ -40,6 +40,8 @@ inline constexpr const char* kNoProgramsListed = "The program outline lists no p
 // Reading and saving program files.
 inline constexpr const char* kXmlStructureInvalid = "XML structure invalid!";
 inline constexpr const char* kProgramIdNotPlain = "Program id is not a plain file name:";
+inline constexpr const char* kNoProgramsRepository =
+    "Program file holds no ProgramsRepository element.";
 inline constexpr const char* kFileLocked = "File is locked.";
 inline constexpr const char* kFileNotWritable = "File cannot be written:";
 inline constexpr const char* kTargetMayBeLocked = "The target file may already be locked.";

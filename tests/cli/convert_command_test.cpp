@@ -333,6 +333,10 @@ TEST(ConvertCommand, FailuresOfTheProjectExitWithOneOrThree) {
       {"data sources missing",
        [](const Project& p) { std::filesystem::remove(p.folder / "Source" / "DataSources.xml"); },
        3, "DataSources.xml: Project file is missing; the conversion goes on without it.\n"},
+      // The run cannot go past it, and never ends as if it had converted everything.
+      {"program file without programs",
+       [](const Project& p) { WriteFile(p.Source("3"), "<Application/>"); }, 1,
+       "Prg_3.xml: Program file holds no ProgramsRepository element.\n"},
       {"outline listing no programs",
        [](const Project& p) { WriteFile(p.folder / "Source" / "Progs.xml", OutlineXml({})); }, 3,
        "Progs.xml: The program outline lists no programs.\n"},
