@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include "shell/message_texts.h"
+
 namespace tavelin::cli {
 
 namespace {
@@ -29,6 +31,8 @@ std::string oneLine(const std::string& text) {
   return line;
 }
 
+using namespace messages;
+
 struct Hint {
   const char* Text;
   const char* Hint;
@@ -36,37 +40,27 @@ struct Hint {
 
 // What the user can do, by the message's text.
 constexpr Hint kHints[] = {
-    {"Incorrect filename!", "give the path of a project descriptor (.ovp) or export file (.xml)"},
-    {"Project name must be defined", "use --dest-name NAME"},
-    {"Destination project name is limited to 30 characters",
-     "use --dest-name NAME with at most 30 characters"},
-    {"Destination project name must not contain a path separator", "use --dest-name NAME"},
-    {"Location of destination project must be defined", "use --dest-folder DIR"},
-    {"Location of destination project must not be the source project's folder, lie inside it "
-     "or contain it",
-     "use --dest-folder DIR outside the source project"},
-    {"Folder already exists. Continue with overwrite?",
-     "use --overwrite to replace it, or --dest-folder DIR"},
-    {"Location folder can not be created.", "use --dest-folder DIR"},
-    {"Destination disk free space is too low.", "use --ignore-low-space to go on all the same"},
-    {"The project's source and exports folders must lie inside its folder to be copied to a "
-     "destination project.",
-     "use --in-place to convert the project where it is"},
-    {"The project is being converted by another run.", "wait for that run to end, then run again"},
-    {"Location is being written by another run.",
-     "wait for that run to end, or use --dest-folder DIR"},
-    {"File is locked.", "close the program that holds it open, then run again"},
-    {"The target file may already be locked.",
-     "close the program that holds it open, then run again"},
-    {"File cannot be written:", "make it writable, then run again"},
-    {"Disk full!", "free some space, then run again"},
-    {"Error creating file!", "check that its folder exists and may be written, then run again"},
-    {"XML structure invalid!", "mend the file at that line, then run again"},
-    {"Program file holds no ProgramsRepository element.",
-     "mend the file or remove it from Progs.xml, then run again"},
-    {"Project file is missing; the conversion goes on without it.",
-     "restore it, unless the project has none"},
-    {"The program outline lists no programs.", "check that the project's Progs.xml is complete"},
+    {kIncorrectFilename, "give the path of a project descriptor (.ovp) or export file (.xml)"},
+    {kProjectNameMissing, "use --dest-name NAME"},
+    {kProjectNameTooLong, "use --dest-name NAME with at most 30 characters"},
+    {kProjectNameNotPlain, "use --dest-name NAME"},
+    {kLocationMissing, "use --dest-folder DIR"},
+    {kLocationOverlapsSource, "use --dest-folder DIR outside the source project"},
+    {kOverwriteQuestion, "use --overwrite to replace it, or --dest-folder DIR"},
+    {kCreateFailed, "use --dest-folder DIR"},
+    {kFreeSpaceLow, "use --ignore-low-space to go on all the same"},
+    {kFoldersOutsideProject, "use --in-place to convert the project where it is"},
+    {kProjectInUse, "wait for that run to end, then run again"},
+    {kDestinationInUse, "wait for that run to end, or use --dest-folder DIR"},
+    {kFileLocked, "close the program that holds it open, then run again"},
+    {kTargetMayBeLocked, "close the program that holds it open, then run again"},
+    {kFileNotWritable, "make it writable, then run again"},
+    {kDiskFull, "free some space, then run again"},
+    {kErrorCreatingFile, "check that its folder exists and may be written, then run again"},
+    {kXmlStructureInvalid, "mend the file at that line, then run again"},
+    {kNoProgramsRepository, "mend the file or remove it from Progs.xml, then run again"},
+    {kProjectWideFileMissing, "restore it, unless the project has none"},
+    {kNoProgramsListed, "check that the project's Progs.xml is complete"},
 };
 
 std::string withReason(const std::string& text, const std::string& reason) {

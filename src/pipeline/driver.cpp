@@ -387,6 +387,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
                                   bool inRange, int position, int programCount,
                                   const std::filesystem::path& next) {
   const std::filesystem::path path = programFile(run.SourceFolder, id);
+  const std::string file = path.filename().string();
   if (!files.ReadyToRead(run, path)) return ProgramOutcome::EndRun;
   std::unique_ptr<xml::Document> doc;
   try {
@@ -441,7 +442,7 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
       CheckConvertible(run, item.ProgramNo, item.TaskNo, item.TaskLogic);
     if (inRange) RunConversionPasses(run, doc->Root());
   } catch (const RunInterrupted&) {
-    return leaveInterruptedProgram(run, files, path.filename().string());
+    return leaveInterruptedProgram(run, files, file);
   } catch (const std::exception&) {
     LogUndefinedError(run.Log(), "");
     if (run.Repo.Reading.ProgramNo < firstNumber + elementCount)
@@ -461,18 +462,16 @@ ProgramOutcome convertProgramFile(ConversionRun& run, ProgramFiles& files, const
     // A program whose file cannot be written is not converted, whatever its passes did.
     const std::string refusal = refusedSave(run, *doc, path, target);
     if (refusal.empty()) {
-      addProgramStatus(run, currentProgramNumber(run), path.filename().string(),
-                       run.ProgramChanged);
+      addProgramStatus(run, currentProgramNumber(run), file, run.ProgramChanged);
       files.StartSave(run, std::move(doc), path, target);
     } else {
-      addStatusRow(run, currentProgramNumber(run), path.filename().string(),
-                   "Not converted: " + refusal, false);
+      addStatusRow(run, currentProgramNumber(run), file, "Not converted: " + refusal, false);
       run.ProgramStatusList.back().NotWritten = true;
     }
   }
   // Sorted once the save has taken the document: a large program is saved and freed on the
   // spot, so its tree and the sorting of its log are never held at the same time.
-  mergeProgramLog(run, path.filename().string());
+  mergeProgramLog(run, file);
   return ProgramOutcome::Done;
 }
 
@@ -516,9 +515,9 @@ void ConvertProject(ConversionRun& run) {
 
   const int programCount = programs.ChildCount();
   // A run over nothing must not pass for one that converted everything.
-  if (programCount == 0)
+  if (programCount == 0) {
     run.Report(RunMessage(kNoProgramsListed, (run.SourceFolder / "Progs.xml").string()));
-  if (programCount > 0) {
+  } else {
     run.Repo.Reading.ProgramNo = 1;
     run.ProgramStatusList.clear();
     run.ProgressPosition = 0;
